@@ -1,0 +1,29 @@
+# The two commands a player or developer needs: `make play` and `make test`.
+# Each one installs what is missing, configures, builds and runs.
+
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: play test bench build bootstrap clean
+
+bootstrap:
+	@scripts/bootstrap
+
+build: bootstrap
+	@cmake --preset debug >/dev/null
+	@cmake --build --preset debug -j $(JOBS)
+
+play: build
+	build/debug/citybus play
+
+test: bootstrap
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan
+
+bench: bootstrap
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS)
+	@for b in build/release/bench/bench_*; do echo "== $$b"; $$b; done
+
+clean:
+	rm -rf build

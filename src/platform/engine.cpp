@@ -1,0 +1,85 @@
+#include "platform/engine.h"
+
+#include "platform/scene_file.h"
+#include "platform/scene_manager.h"
+
+namespace citybus {
+
+namespace {
+Engine* g_current = nullptr;
+}
+
+Engine::Engine(EngineOptions options)
+    : options_(std::move(options)),
+      random_(options_.seed),
+      scheduler_(std::make_unique<Scheduler>(clock_)),
+      content_(std::make_unique<ContentLoader>(*this, options_.contentDir)),
+      scenes_(std::make_unique<SceneManager>(*this, *content_)),
+      world_(std::make_unique<World>(*this)),
+      previous_(g_current) {
+  g_current = this;
+  registerPlatformTypes(types_);
+}
+
+Engine::~Engine() {
+  world_.reset();
+  scenes_.reset();
+  scheduler_.reset();
+  services_.clear();
+  g_current = previous_;
+}
+
+Engine* Engine::current() { return g_current; }
+
+void Engine::addSystem(EngineSystem& system) { systems_.push_back(&system); }
+
+void Engine::removeSystem(EngineSystem& system) { std::erase(systems_, &system); }
+
+void Engine::post(std::function<void()> work) {
+  std::lock_guard lock(postedMutex_);
+  posted_.push_back(std::move(work));
+}
+
+void Engine::runFrame(float frameTime) {
+  int steps = clock_.beginFrame(frameTime);
+  scenes_->pollLoads();
+  {
+    std::lock_guard lock(postedMutex_);
+    running_.swap(posted_);
+  }
+  for (auto& work : running_) work();
+  running_.clear();
+  world_->runStarts();
+  for (int i = 0; i < steps; ++i) {
+    world_->runPhysicsStepHooks();
+    for (EngineSystem* s : systems_) s->physicsStep(GameClock::kPhysicsStep);
+  }
+  world_->runFrameHooks();
+  scheduler_->runDue();
+  world_->runLateFrameHooks();
+  world_->runInverseKinematicsHooks();
+  world_->runOverlayHooks();
+  world_->flushDestroyed();
+  scenes_->activateDue();
+  for (EngineSystem* s : systems_) s->endOfFrame();
+}
+
+void Engine::runFrames(int count, float frameTime) {
+  for (int i = 0; i < count; ++i) runFrame(frameTime);
+}
+
+void Engine::runFor(float seconds, float frameTime) {
+  double end = clock_.unscaledTime() + seconds - frameTime * 0.5;
+  while (clock_.unscaledTime() < end) runFrame(frameTime);
+}
+
+bool Engine::runUntil(const std::function<bool()>& done, float maxSeconds, float frameTime) {
+  double end = clock_.unscaledTime() + maxSeconds;
+  while (!done()) {
+    if (clock_.unscaledTime() >= end) return false;
+    runFrame(frameTime);
+  }
+  return true;
+}
+
+}  // namespace citybus

@@ -1,0 +1,135 @@
+#pragma once
+// The engine: the world of scene objects, the clock and scheduler, the scene manager, the type
+// registry, the random generator and the services of the other platform kinds, driven by one
+// frame loop.
+//
+// One frame, in order: pending scene activation; notifications handed over from other
+// threads; start hooks of new components; the due physics steps (physics-step hooks, then each
+// system's step, which reports triggers and collisions); per-frame hooks; due delayed calls and
+// routines; late per-frame hooks; inverse-kinematics and overlay hooks; destruction of the
+// objects marked during the frame; scene loads due at the end of the frame; each system's
+// end-of-frame work (the save store's commit).
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/random.h"
+#include "platform/registry.h"
+#include "platform/scene.h"
+
+namespace citybus {
+
+class SceneManager;
+class ContentLoader;
+
+// A part of the platform that works every physics step or at the end of every frame.
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+  virtual void physicsStep(float dt) {}
+  virtual void endOfFrame() {}
+};
+
+struct EngineOptions {
+  std::string contentDir = CITYBUS_CONTENT_DIR;
+  // Where the save store lives; empty keeps it in memory (tests).
+  std::string dataDir;
+  uint64_t seed = 1;
+  // Headless runs wait for a background scene parse at the next frame, so that the number of
+  // frames a load takes, and so the whole run, repeats exactly.
+  bool deterministic = true;
+};
+
+class Engine {
+ public:
+  static constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
+
+  explicit Engine(EngineOptions options = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The engine of the running game, for class-wide state that has no scene object to ask.
+  static Engine* current();
+
+  const EngineOptions& options() const { return options_; }
+  GameClock& clock() { return clock_; }
+  const GameClock& clock() const { return clock_; }
+  Random& random() { return random_; }
+  World& world() { return *world_; }
+  Scheduler& scheduler() { return *scheduler_; }
+  TypeRegistry& types() { return types_; }
+  SceneManager& scenes() { return *scenes_; }
+  ContentLoader& content() { return *content_; }
+
+  // The one instance of a platform kind's state for this engine (input, quality settings...),
+  // made on first use with `T(Engine&)` or `T()`.
+  template <class T>
+  T& service();
+
+  void addSystem(EngineSystem& system);
+  void removeSystem(EngineSystem& system);
+
+  // Hands work from another thread to the main thread, where it runs at the next frame start.
+  void post(std::function<void()> work);
+
+  void runFrame(float frameTime = kHeadlessFrameTime);
+  void runFrames(int count, float frameTime = kHeadlessFrameTime);
+  // Runs frames until `seconds` of real (unscaled) time have passed.
+  void runFor(float seconds, float frameTime = kHeadlessFrameTime);
+  // Runs frames until `done` holds or `maxSeconds` of real time pass; whether it held.
+  bool runUntil(const std::function<bool()>& done, float maxSeconds,
+                float frameTime = kHeadlessFrameTime);
+
+  bool invoke(Component& target, std::string_view operation, float delay) {
+    return scheduler_->invoke(target, operation, delay);
+  }
+  bool invokeRepeating(Component& target, std::string_view operation, float delay, float period) {
+    return scheduler_->invokeRepeating(target, operation, delay, period);
+  }
+  void startRoutine(Component& owner, Routine routine) {
+    scheduler_->start(owner, std::move(routine));
+  }
+
+ private:
+  EngineOptions options_;
+  GameClock clock_;
+  Random random_;
+  TypeRegistry types_;
+  std::vector<EngineSystem*> systems_;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+  std::mutex postedMutex_;
+  std::vector<std::function<void()>> posted_;
+  std::vector<std::function<void()>> running_;
+  std::unique_ptr<Scheduler> scheduler_;
+  std::unique_ptr<ContentLoader> content_;
+  std::unique_ptr<SceneManager> scenes_;
+  // Last, so that objects die (and run their destroy hooks) before the rest of the engine.
+  std::unique_ptr<World> world_;
+  Engine* previous_ = nullptr;
+};
+
+template <class T>
+T& Engine::service() {
+  auto it = services_.find(typeid(T));
+  if (it == services_.end()) {
+    std::shared_ptr<void> made;
+    if constexpr (std::is_constructible_v<T, Engine&>)
+      made = std::make_shared<T>(*this);
+    else
+      made = std::make_shared<T>();
+    it = services_.emplace(typeid(T), std::move(made)).first;
+  }
+  return *static_cast<T*>(it->second.get());
+}
+
+// Registers the platform's own component types (texts, images, renderers...).
+void registerPlatformTypes(TypeRegistry& types);
+
+}  // namespace citybus

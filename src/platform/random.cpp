@@ -1,0 +1,52 @@
+#include "platform/random.h"
+
+namespace citybus {
+namespace {
+
+uint64_t splitmix(uint64_t& x) {
+  uint64_t z = (x += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+
+}  // namespace
+
+void Random::reseed(uint64_t seed) {
+  seed_ = seed;
+  uint64_t x = seed;
+  for (auto& s : state_) s = splitmix(x);
+}
+
+uint64_t Random::next() {  // xoshiro256**
+  uint64_t result = rotl(state_[1] * 5, 7) * 9;
+  uint64_t t = state_[1] << 17;
+  state_[2] ^= state_[0];
+  state_[3] ^= state_[1];
+  state_[1] ^= state_[2];
+  state_[0] ^= state_[3];
+  state_[2] ^= t;
+  state_[3] = rotl(state_[3], 45);
+  return result;
+}
+
+int Random::range(int lo, int hiExclusive) {
+  if (hiExclusive <= lo) return lo;
+  uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(hiExclusive) - lo);
+  // Rejection keeps every value equally likely.
+  uint64_t limit = UINT64_MAX - UINT64_MAX % span;
+  uint64_t r;
+  do r = next(); while (r >= limit);
+  return static_cast<int>(lo + static_cast<int64_t>(r % span));
+}
+
+float Random::value() { return static_cast<float>(next() >> 40) * (1.0f / 16777216.0f); }
+
+float Random::range(float lo, float hi) {
+  float t = static_cast<float>(next() >> 40) * (1.0f / 16777215.0f);
+  return lo + (hi - lo) * t;
+}
+
+}  // namespace citybus

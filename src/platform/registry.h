@@ -1,0 +1,198 @@
+#pragma once
+// Types by name: each component type describes its fields and operations once, from member
+// pointers. Scene files, delayed calls and button bindings reach components through it.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "platform/handle.h"
+#include "platform/math.h"
+
+namespace citybus {
+
+class Component;
+class SceneObject;
+class TypeInfo;
+
+// The argument of an operation called by name: nothing, or one int, float, string or bool.
+using Argument = std::variant<std::monostate, int, float, std::string, bool>;
+enum class ArgKind { None, Int, Float, String, Bool };
+const char* argKindName(ArgKind kind);
+// The argument as an operation of `kind` takes it (an int serves where a float is asked), or
+// nothing when it does not fit.
+std::optional<Argument> coerceArgument(ArgKind kind, const Argument& a);
+
+struct Operation {
+  std::string name;
+  ArgKind arg = ArgKind::None;
+  std::function<void(Component&, const Argument&)> call;
+};
+
+// One entry of a button's click list: which component, which operation, with what.
+struct Binding {
+  Ref<Component> target;
+  const Operation* operation = nullptr;
+  Argument argument;
+  void invoke() const;
+};
+
+enum class FieldKind {
+  Int, Float, Bool, String, Vec3, Color,
+  IntList, FloatList, StringList, Vec3List,
+  ObjectRef, ObjectRefList, ComponentRef, ComponentRefList,
+  Bindings,
+};
+
+struct Field {
+  std::string name;
+  FieldKind kind;
+  std::function<void*(Component&)> address;
+  // For component references: the referred type and a checked cast to it.
+  const TypeInfo& (*refType)() = nullptr;
+  Component* (*cast)(Component*) = nullptr;
+};
+
+// Lifecycle hooks a type overrides; the frame loop visits only those.
+enum Hook : unsigned {
+  HookCreate = 1u << 0, HookEnable = 1u << 1, HookStart = 1u << 2, HookFrame = 1u << 3,
+  HookPhysicsStep = 1u << 4, HookLateFrame = 1u << 5, HookDisable = 1u << 6,
+  HookDestroy = 1u << 7, HookTriggerStay = 1u << 8, HookTriggerExit = 1u << 9,
+  HookCollision = 1u << 10, HookOverlay = 1u << 11, HookInverseKinematics = 1u << 12,
+  HookPress = 1u << 13, HookRelease = 1u << 14,
+};
+
+class TypeInfo {
+ public:
+  std::string name;
+  unsigned hooks = 0;
+  Component* (*create)() = nullptr;  // null for types that cannot be built from a file
+
+  const Field* field(std::string_view n) const;
+  const Operation* operation(std::string_view n) const;
+  const std::vector<Field>& fields() const { return fields_; }
+
+  void addField(Field f) { fields_.push_back(std::move(f)); }
+  void addOperation(Operation op) { operations_.push_back(std::make_unique<Operation>(std::move(op))); }
+
+ private:
+  std::vector<Field> fields_;
+  std::vector<std::unique_ptr<Operation>> operations_;  // stable addresses for Bindings
+};
+
+template <class T>
+struct FieldKindOf;
+template <> struct FieldKindOf<int> { static constexpr FieldKind value = FieldKind::Int; };
+template <> struct FieldKindOf<float> { static constexpr FieldKind value = FieldKind::Float; };
+template <> struct FieldKindOf<bool> { static constexpr FieldKind value = FieldKind::Bool; };
+template <> struct FieldKindOf<std::string> { static constexpr FieldKind value = FieldKind::String; };
+template <> struct FieldKindOf<Vec3> { static constexpr FieldKind value = FieldKind::Vec3; };
+template <> struct FieldKindOf<Color> { static constexpr FieldKind value = FieldKind::Color; };
+template <> struct FieldKindOf<std::vector<int>> { static constexpr FieldKind value = FieldKind::IntList; };
+template <> struct FieldKindOf<std::vector<float>> { static constexpr FieldKind value = FieldKind::FloatList; };
+template <> struct FieldKindOf<std::vector<std::string>> { static constexpr FieldKind value = FieldKind::StringList; };
+template <> struct FieldKindOf<std::vector<Vec3>> { static constexpr FieldKind value = FieldKind::Vec3List; };
+template <> struct FieldKindOf<Ref<SceneObject>> { static constexpr FieldKind value = FieldKind::ObjectRef; };
+template <> struct FieldKindOf<std::vector<Ref<SceneObject>>> { static constexpr FieldKind value = FieldKind::ObjectRefList; };
+template <> struct FieldKindOf<std::vector<Binding>> { static constexpr FieldKind value = FieldKind::Bindings; };
+
+template <class T>
+const TypeInfo& typeInfo();
+
+// Passed to a type's `static void describe(TypeBuilder<T>&)`.
+template <class T>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+  void name(std::string n) { info_.name = std::move(n); }
+
+  template <class M>
+  void field(std::string n, M T::*member) {
+    Field f{std::move(n), FieldKind::Int, {}, nullptr, nullptr};
+    f.address = [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); };
+    if constexpr (isRef<M>::value) {
+      using Target = typename isRef<M>::target;
+      static_assert(std::is_base_of_v<Component, Target>);
+      f.kind = FieldKind::ComponentRef;
+      setTarget<Target>(f);
+    } else if constexpr (isRefList<M>::value) {
+      using Target = typename isRefList<M>::target;
+      static_assert(std::is_base_of_v<Component, Target>);
+      f.kind = FieldKind::ComponentRefList;
+      setTarget<Target>(f);
+    } else {
+      f.kind = FieldKindOf<M>::value;
+    }
+    info_.addField(std::move(f));
+  }
+
+  void op(std::string n, void (T::*fn)()) {
+    info_.addOperation({std::move(n), ArgKind::None,
+                        [fn](Component& c, const Argument&) { (static_cast<T&>(c).*fn)(); }});
+  }
+  void op(std::string n, void (T::*fn)(int)) {
+    info_.addOperation({std::move(n), ArgKind::Int, [fn](Component& c, const Argument& a) {
+                          (static_cast<T&>(c).*fn)(std::get<int>(a));
+                        }});
+  }
+  void op(std::string n, void (T::*fn)(float)) {
+    info_.addOperation({std::move(n), ArgKind::Float, [fn](Component& c, const Argument& a) {
+                          (static_cast<T&>(c).*fn)(std::get<float>(a));
+                        }});
+  }
+  void op(std::string n, void (T::*fn)(bool)) {
+    info_.addOperation({std::move(n), ArgKind::Bool, [fn](Component& c, const Argument& a) {
+                          (static_cast<T&>(c).*fn)(std::get<bool>(a));
+                        }});
+  }
+  void op(std::string n, void (T::*fn)(const std::string&)) {
+    info_.addOperation({std::move(n), ArgKind::String, [fn](Component& c, const Argument& a) {
+                          (static_cast<T&>(c).*fn)(std::get<std::string>(a));
+                        }});
+  }
+  void op(std::string n, void (T::*fn)(std::string)) {
+    info_.addOperation({std::move(n), ArgKind::String, [fn](Component& c, const Argument& a) {
+                          (static_cast<T&>(c).*fn)(std::get<std::string>(a));
+                        }});
+  }
+
+ private:
+  template <class X> struct isRef : std::false_type {};
+  template <class X> struct isRef<Ref<X>> : std::bool_constant<!std::is_same_v<X, SceneObject>> {
+    using target = X;
+  };
+  template <class X> struct isRefList : std::false_type {};
+  template <class X>
+  struct isRefList<std::vector<Ref<X>>> : std::bool_constant<!std::is_same_v<X, SceneObject>> {
+    using target = X;
+  };
+
+  template <class Target>
+  static void setTarget(Field& f);
+
+  TypeInfo& info_;
+};
+
+// The types that scene files may name. Filled by one explicit list per layer.
+class TypeRegistry {
+ public:
+  template <class T>
+  void add() {
+    const TypeInfo& info = typeInfo<T>();
+    byName_[info.name] = &info;
+  }
+  const TypeInfo* find(std::string_view name) const;
+  std::vector<std::string> names() const;
+
+ private:
+  std::map<std::string, const TypeInfo*, std::less<>> byName_;
+};
+
+}  // namespace citybus

@@ -1,0 +1,89 @@
+#pragma once
+// Scenes and templates as data: content/scenes/NAME.json, content/templates/NAME.json and the
+// ordered build list content/build.json.
+//
+// A file is a tree of objects (name, tag, active, position, rotation in Euler degrees, scale,
+// components with their fields, children; a node may also start from a template). A reference
+// to an object is its path from a root of the same file ("Canvas/WinPanel"); a reference to a
+// component is that path, and the component is the first on that object of the field's type
+// (or of "type" when the reference is written as {"path": ..., "type": ...}). A file is loaded
+// in passes: build everything, resolve every reference, and only then bring it to life; any
+// fault fails the whole load, reported with the file and the JSON pointer of each fault.
+
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace citybus {
+
+class Engine;
+class SceneObject;
+
+struct ContentFault {
+  std::string file;
+  std::string pointer;  // JSON pointer of the faulty value, "" for the whole file
+  std::string message;
+};
+
+class ContentError : public std::runtime_error {
+ public:
+  explicit ContentError(std::vector<ContentFault> faults);
+  const std::vector<ContentFault>& faults() const { return faults_; }
+
+ private:
+  std::vector<ContentFault> faults_;
+};
+
+// A file read and parsed, ready to be built; parsing may run on any thread.
+struct ParsedFile;
+
+class ContentLoader {
+ public:
+  ContentLoader(Engine& engine, std::string dir);
+  ~ContentLoader();
+
+  const std::string& dir() const { return dir_; }
+  std::string scenePath(std::string_view sceneName) const;
+  std::string templatePath(std::string_view templateName) const;
+
+  // The scene names of the build list, in order. Throws ContentError.
+  const std::vector<std::string>& buildList();
+
+  // Reads and parses a file; touches nothing shared, so it may run on a worker thread.
+  // Throws ContentError.
+  static std::shared_ptr<const ParsedFile> parse(const std::string& path);
+
+  // Builds a parsed scene aside, resolves its references and returns its roots, not yet in the
+  // world (hand them to World::adopt). Throws ContentError.
+  std::vector<std::unique_ptr<SceneObject>> buildScene(const ParsedFile& file);
+
+  // Instantiates a template into the world, under `parent` or as a root, and runs its
+  // lifecycle. On a fault it logs the file and pointer and returns null.
+  SceneObject* instantiate(std::string_view templateName, SceneObject* parent = nullptr);
+  SceneObject* instantiate(std::string_view templateName, Vec3 position, Quat rotation,
+                           SceneObject* parent = nullptr);
+  // The same, throwing ContentError instead of logging.
+  SceneObject& instantiateOrThrow(std::string_view templateName, SceneObject* parent = nullptr);
+
+  // Forgets parsed templates, so that edited files are read again.
+  void clearCache();
+
+ private:
+  struct Builder;
+  SceneObject& spawn(std::string_view templateName, SceneObject* parent, const Vec3* position,
+                     const Quat* rotation);
+  std::shared_ptr<const ParsedFile> templateFile(std::string_view name);
+
+  Engine& engine_;
+  std::string dir_;
+  std::vector<std::string> buildList_;
+  bool buildListRead_ = false;
+  std::map<std::string, std::shared_ptr<const ParsedFile>, std::less<>> templates_;
+};
+
+}  // namespace citybus

@@ -1,0 +1,77 @@
+#pragma once
+// Loading scenes of the build list, by name or position: at once (at the end of the frame) or
+// in the background (parsed on a worker thread; its activation may be held back). A load
+// replaces every object that is not kept across loads.
+
+#include <future>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace citybus {
+
+class Engine;
+class ContentLoader;
+struct ParsedFile;
+
+// The handle of a background load.
+class SceneLoad {
+ public:
+  // Grows toward 0.9 while the scene is read; stays below 1 while activation is held back and
+  // reads 1 once the new scene is active.
+  float progress() const { return progress_; }
+  bool isDone() const { return done_; }
+  bool failed() const { return failed_; }
+  bool allowActivation() const { return allowActivation_; }
+  void setAllowActivation(bool allow) { allowActivation_ = allow; }
+  const std::string& sceneName() const { return name_; }
+
+ private:
+  friend class SceneManager;
+  std::string name_;
+  std::future<std::shared_ptr<const ParsedFile>> parsing_;
+  std::shared_ptr<const ParsedFile> parsed_;
+  float progress_ = 0;
+  bool done_ = false;
+  bool failed_ = false;
+  bool allowActivation_ = true;
+  bool background_ = true;
+};
+
+class SceneManager {
+ public:
+  SceneManager(Engine& engine, ContentLoader& content);
+  ~SceneManager();
+
+  // Replaces the scene at the end of this frame. Unknown names and positions are logged.
+  void load(std::string_view name);
+  void load(int buildIndex);
+  std::shared_ptr<SceneLoad> loadAsync(std::string_view name);
+  std::shared_ptr<SceneLoad> loadAsync(int buildIndex);
+  // Replaces the scene now, outside the frame loop (start-up, tests). False, logged, on a fault.
+  bool loadNow(std::string_view name);
+
+  int activeIndex() const { return activeIndex_; }
+  const std::string& activeName() const { return activeName_; }
+  int indexOf(std::string_view name);
+  std::string nameAt(int buildIndex);
+  int sceneCount();
+  bool isLoading() const { return !loads_.empty(); }
+
+  // Frame phases, called by the engine.
+  void pollLoads();
+  void activateDue();
+
+ private:
+  std::shared_ptr<SceneLoad> request(std::string name, bool background);
+  bool activate(const std::string& name, const ParsedFile& file);
+
+  Engine& engine_;
+  ContentLoader& content_;
+  std::vector<std::shared_ptr<SceneLoad>> loads_;
+  int activeIndex_ = -1;
+  std::string activeName_;
+};
+
+}  // namespace citybus

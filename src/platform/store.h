@@ -1,0 +1,59 @@
+#pragma once
+// The persistent key-value store that holds the player's profile and the scene hand-over keys.
+//
+// Each key holds one int, float or string. A missing key reads 0, 0.0 or ""; reading a key as
+// another type than it holds reads the missing value. Reads are served from memory; the writes
+// of a frame are committed to SQLite (WAL) in one transaction at the end of that frame, and
+// `save()` commits at once and makes the data durable. A corrupt or unreadable file is logged,
+// moved aside with a timestamp, and play goes on with a fresh store; a failed commit (a full
+// disk) is logged and retried at the next one.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine.h"
+
+namespace citybus {
+
+class KeyValueStore : public EngineSystem {
+ public:
+  enum class Type { Int, Float, String };
+  struct Entry {
+    std::string key;
+    Type type;
+    std::string value;  // as text, for listings
+  };
+
+  // Opens (or creates) the store file in `dataDir`; an empty `dataDir` keeps it in memory.
+  explicit KeyValueStore(std::string dataDir);
+  // The engine's store, in the engine's data folder; it commits at the end of every frame.
+  explicit KeyValueStore(Engine& engine);
+  ~KeyValueStore() override;
+
+  int getInt(std::string_view key) const;
+  float getFloat(std::string_view key) const;
+  std::string getString(std::string_view key) const;
+  void setInt(std::string_view key, int value);
+  void setFloat(std::string_view key, float value);
+  void setString(std::string_view key, std::string_view value);
+  bool has(std::string_view key) const;
+  void remove(std::string_view key);
+  void removeAll();
+  // Commits now and makes everything written so far durable.
+  void save();
+
+  std::vector<Entry> entries() const;
+  const std::string& path() const;
+
+  // Commits the writes of this frame.
+  void endOfFrame() override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  Engine* engine_ = nullptr;
+};
+
+}  // namespace citybus
