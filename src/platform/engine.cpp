@@ -1,5 +1,6 @@
 #include "platform/engine.h"
 
+#include "platform/input.h"
 #include "platform/scene_file.h"
 #include "platform/scene_manager.h"
 
@@ -62,6 +63,7 @@ void Engine::runFrame(float frameTime) {
   world_->flushDestroyed();
   scenes_->activateDue();
   for (EngineSystem* s : systems_) s->endOfFrame();
+  service<Input>().endFrame();
 }
 
 void Engine::runFrames(int count, float frameTime) {

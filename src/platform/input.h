@@ -1,0 +1,57 @@
+#pragma once
+// The input state: named axes and buttons, keys, touches and the accelerometer. A front end,
+// a test or the autopilot writes it; game code reads it. One per engine
+// (`engine.service<Input>()`). Button edges (pressed / released this frame) are cleared by
+// `endFrame()`, which the engine calls at the end of every frame.
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace citybus {
+
+struct Touch {
+  int id = 0;
+  float x = 0, y = 0;  // screen pixels
+  enum class Phase { Began, Moved, Stationary, Ended } phase = Phase::Began;
+};
+
+class Input {
+ public:
+  // Named axes ("Horizontal", "Vertical"...) in [-1, 1]; an unset axis reads 0.
+  float axis(std::string_view name) const;
+  void setAxis(std::string_view name, float value);
+
+  // Named buttons and keys: held now, pressed this frame, released this frame.
+  bool button(std::string_view name) const;
+  bool buttonDown(std::string_view name) const;
+  bool buttonUp(std::string_view name) const;
+  void setButton(std::string_view name, bool held);
+
+  bool key(std::string_view name) const { return button(name); }
+  bool keyDown(std::string_view name) const { return buttonDown(name); }
+  void setKey(std::string_view name, bool held) { setButton(name, held); }
+
+  const std::vector<Touch>& touches() const { return touches_; }
+  void setTouches(std::vector<Touch> touches) { touches_ = std::move(touches); }
+
+  Vec3 acceleration() const { return acceleration_; }
+  void setAcceleration(Vec3 a) { acceleration_ = a; }
+
+  void endFrame();
+  void clear();
+
+ private:
+  struct Button {
+    bool held = false, down = false, up = false;
+  };
+  std::map<std::string, float, std::less<>> axes_;
+  std::map<std::string, Button, std::less<>> buttons_;
+  std::vector<Touch> touches_;
+  Vec3 acceleration_{0, -1, 0};
+};
+
+}  // namespace citybus
