@@ -108,7 +108,9 @@ ContentError::ContentError(std::vector<ContentFault> faults)
 
 // One load: builds objects aside, records every reference, resolves them, collects faults.
 struct ContentLoader::Builder {
-  using Scope = std::vector<SceneObject*>;
+  // The objects that paths of one file (or one template instance) start from, by the names
+  // they have in that file.
+  using Scope = std::vector<std::pair<std::string, SceneObject*>>;
 
   struct PendingRef {
     Component* component;
@@ -171,7 +173,10 @@ struct ContentLoader::Builder {
         obj = owned.get();
       }
     }
-    if (scopeRoot) scope->push_back(obj);
+    if (scopeRoot) {
+      auto n = node.find("name");
+      scope->emplace_back(n != node.end() && n->is_string() ? n->get<std::string>() : obj->name(), obj);
+    }
     applyNode(*obj, node, file, ptr, scope);
     return obj;
   }
@@ -380,8 +385,8 @@ struct ContentLoader::Builder {
       rest = rest.substr(slash + 1);
     }
     std::vector<SceneObject*> matches;
-    for (SceneObject* r : scope)
-      if (r->name() == parts[0]) matches.push_back(r);
+    for (const auto& [name, r] : scope)
+      if (name == parts[0]) matches.push_back(r);
     for (size_t i = 1; i < parts.size() && matches.size() == 1; ++i) {
       SceneObject* cur = matches[0];
       matches.clear();
