@@ -73,6 +73,7 @@ class TypeInfo {
   std::string name;
   unsigned hooks = 0;
   Component* (*create)() = nullptr;  // null for types that cannot be built from a file
+  void (*destroy)(Component*) = nullptr;  // undoes create or SceneObject::addComponent
 
   const Field* field(std::string_view n) const;
   const Operation* operation(std::string_view n) const;

@@ -49,6 +49,55 @@ void Transform::lookAt(Vec3 target, Vec3 worldUp) {
   if (dir.sqrLength() > 0) setRotation(Quat::lookRotation(dir, worldUp));
 }
 
+// ---- Component pools ---------------------------------------------------------------------
+
+namespace detail {
+
+namespace {
+constexpr size_t kSlotsPerChunk = 64;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+}  // namespace
+
+ComponentPool::ComponentPool(size_t size, size_t align)
+    : slot_((std::max(size, sizeof(void*)) + align - 1) / align * align),
+      align_(std::max(align, alignof(void*))),
+      usedInChunk_(kSlotsPerChunk) {}
+
+ComponentPool::~ComponentPool() {
+  for (void* c : chunks_) ::operator delete(c, std::align_val_t(align_));
+}
+
+void* ComponentPool::allocate() {
+  if (!kPooled) return ::operator new(slot_, std::align_val_t(align_));
+  if (free_) {
+    void* p = free_;
+    free_ = *static_cast<void**>(p);
+    return p;
+  }
+  if (usedInChunk_ == kSlotsPerChunk) {
+    chunks_.push_back(::operator new(slot_ * kSlotsPerChunk, std::align_val_t(align_)));
+    usedInChunk_ = 0;
+  }
+  return static_cast<char*>(chunks_.back()) + slot_ * usedInChunk_++;
+}
+
+void ComponentPool::release(void* p) {
+  if (!kPooled) {
+    ::operator delete(p, std::align_val_t(align_));
+    return;
+  }
+  *static_cast<void**>(p) = free_;
+  free_ = p;
+}
+
+void ComponentDeleter::operator()(Component* c) const { c->type().destroy(c); }
+
+}  // namespace detail
+
 // ---- Component --------------------------------------------------------------------------
 
 Component::Component() : anchor_(std::make_shared<detail::Anchor>()) {
@@ -141,10 +190,12 @@ SceneObject* SceneObject::findChild(std::string_view path) const {
 }
 
 Component& SceneObject::addComponent(const TypeInfo& type) {
-  return attach(std::unique_ptr<Component>(type.create()), type);
+  Component* made = type.create();
+  made->type_ = &type;
+  return attach(ComponentPtr(made), type);
 }
 
-Component& SceneObject::attach(std::unique_ptr<Component> c, const TypeInfo& type) {
+Component& SceneObject::attach(ComponentPtr c, const TypeInfo& type) {
   Component& ref = *c;
   ref.object_ = this;
   ref.type_ = &type;
@@ -413,7 +464,7 @@ void World::destroyComponentNow(Component& c) {
   auto it = std::find_if(o.components_.begin(), o.components_.end(),
                          [&](auto& p) { return p.get() == &c; });
   if (it == o.components_.end()) return;
-  std::unique_ptr<Component> doomed = std::move(*it);
+  ComponentPtr doomed = std::move(*it);
   o.components_.erase(it);
   o.hooks_ = 0;
   for (auto& other : o.components_) o.hooks_ |= other->type_->hooks;

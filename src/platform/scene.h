@@ -21,6 +21,38 @@ namespace citybus {
 
 class Engine;
 class World;
+
+namespace detail {
+// Components of one type are kept together in chunks, so that the frame loop walks memory
+// that lies close together. Sanitizer builds use the ordinary heap, to keep its checks.
+class ComponentPool {
+ public:
+  ComponentPool(size_t size, size_t align);
+  ~ComponentPool();
+  void* allocate();
+  void release(void* p);
+
+ private:
+  size_t slot_;
+  size_t align_;
+  size_t usedInChunk_;
+  std::vector<void*> chunks_;
+  void* free_ = nullptr;
+};
+
+template <class T>
+ComponentPool& poolOf() {
+  static ComponentPool pool(sizeof(T), alignof(T));
+  return pool;
+}
+
+struct ComponentDeleter {
+  void operator()(Component* c) const;
+};
+}  // namespace detail
+
+using ComponentPtr = std::unique_ptr<Component, detail::ComponentDeleter>;
+
 class SceneObject;
 class Collider;
 struct Collision;
@@ -204,7 +236,7 @@ class SceneObject {
   friend class Component;
   friend class Behaviour;
 
-  Component& attach(std::unique_ptr<Component> c, const TypeInfo& type);
+  Component& attach(ComponentPtr c, const TypeInfo& type);
   template <class T> void collect(bool includeInactive, bool first, std::vector<T*>& out) const;
 
   World& world_;
@@ -218,7 +250,7 @@ class SceneObject {
   SceneObject* parent_ = nullptr;
   Transform transform_;
   std::vector<std::unique_ptr<SceneObject>> children_;
-  std::vector<std::unique_ptr<Component>> components_;
+  std::vector<ComponentPtr> components_;
   std::shared_ptr<detail::Anchor> anchor_;
 };
 
@@ -338,7 +370,12 @@ const TypeInfo& typeInfo() {
     TypeInfo i;
     i.hooks = detail::hookMask<T>();
     if constexpr (std::is_default_constructible_v<T>)
-      i.create = []() -> Component* { return new T(); };
+      i.create = []() -> Component* { return new (detail::poolOf<T>().allocate()) T(); };
+    i.destroy = [](Component* c) {
+      T* t = static_cast<T*>(c);
+      t->~T();
+      detail::poolOf<T>().release(t);
+    };
     if constexpr (detail::Describable<T>) {
       TypeBuilder<T> b(i);
       T::describe(b);
@@ -364,7 +401,17 @@ Ref<T>::Ref(T* target) {
 template <class T, class... Args>
 T& SceneObject::addComponent(Args&&... args) {
   static_assert(std::is_base_of_v<Component, T>);
-  return static_cast<T&>(attach(std::make_unique<T>(std::forward<Args>(args)...), typeInfo<T>()));
+  const TypeInfo& type = typeInfo<T>();
+  void* slot = detail::poolOf<T>().allocate();
+  T* made;
+  try {
+    made = new (slot) T(std::forward<Args>(args)...);
+  } catch (...) {
+    detail::poolOf<T>().release(slot);
+    throw;
+  }
+  made->type_ = &type;
+  return static_cast<T&>(attach(ComponentPtr(made), type));
 }
 
 template <class T>
