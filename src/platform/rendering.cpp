@@ -1,0 +1,70 @@
+#include "platform/rendering.h"
+
+#include <stdexcept>
+
+#include "platform/log.h"
+
+namespace citybus {
+
+Texture::Texture(int width, int height, std::vector<uint8_t> rgba)
+    : width_(width), height_(height), rgba_(std::move(rgba)) {
+  // In 64 bits, so that no size of a downloaded picture can wrap around.
+  if (width < 0 || height < 0 ||
+      static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4 != rgba_.size())
+    throw std::invalid_argument("a " + std::to_string(width) + " x " + std::to_string(height) +
+                                " picture needs " + std::to_string(int64_t{width} * height * 4) +
+                                " bytes, not " + std::to_string(rgba_.size()));
+}
+
+void Material::describe(TypeBuilder<Material>& t) {
+  t.name("Material");
+  t.field("color", &Material::color);
+  t.field("texture", &Material::texture);
+}
+
+Material* Renderer::material() const { return materials.empty() ? nullptr : materials.front().get(); }
+
+void Renderer::setMaterial(Material* m) {
+  if (materials.empty()) materials.emplace_back(m);
+  else materials.front() = Ref<Material>(m);
+}
+
+void Renderer::describe(TypeBuilder<Renderer>& t) {
+  t.name("Renderer");
+  describeMaterials(t);
+}
+
+void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
+  t.name("MeshRenderer");
+  describeMaterials(t);
+  t.field("mesh", &MeshRenderer::mesh);
+}
+
+void Camera::describe(TypeBuilder<Camera>& t) {
+  t.name("Camera");
+  t.field("fieldOfView", &Camera::fieldOfView);
+  t.field("nearClip", &Camera::nearClip);
+  t.field("farClip", &Camera::farClip);
+}
+
+void LensDirt::describe(TypeBuilder<LensDirt>& t) {
+  t.name("LensDirt");
+  t.field("texture", &LensDirt::texture);
+  t.field("intensity", &LensDirt::intensity);
+}
+
+QualitySettings::QualitySettings()
+    : names_{"Very Low", "Low", "Medium", "High", "Very High", "Ultra"} {}
+
+void QualitySettings::setLevel(int index) {
+  int last = count() - 1;
+  if (index < 0 || index > last) {
+    int nearest = index < 0 ? 0 : last;
+    log::warning("quality level " + std::to_string(index) + " does not exist; using " +
+                 std::to_string(nearest) + " (\"" + names_[nearest] + "\")");
+    index = nearest;
+  }
+  level_ = index;
+}
+
+}  // namespace citybus

@@ -1,0 +1,108 @@
+#pragma once
+// The state that drawing reads: pictures, materials, renderers, cameras, the lens-dirt effect
+// and the quality settings. The game sets it; a front end draws from it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/handle.h"
+#include "platform/math.h"
+#include "platform/scene.h"
+
+namespace citybus {
+
+// A picture in memory: width × height pixels of 4 bytes (red, green, blue, alpha), rows from
+// the top. Shared by pointer between whoever downloaded it and whatever shows it.
+class Texture {
+ public:
+  // Throws std::invalid_argument unless `rgba` holds exactly width × height pixels.
+  Texture(int width, int height, std::vector<uint8_t> rgba);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  const std::vector<uint8_t>& pixels() const { return rgba_; }
+
+ private:
+  int width_;
+  int height_;
+  std::vector<uint8_t> rgba_;
+};
+
+// A look that renderers share: changing its colour changes every renderer that uses it. A
+// material lives on a scene object of its file (a bus template keeps its paints under a
+// child), is named by that object, and is referred to by path.
+class Material : public Component {
+ public:
+  Color color;
+  std::string texture;  // name of the picture in the content, empty for none
+
+  static void describe(TypeBuilder<Material>& t);
+};
+
+// Draws its object with a list of materials while it is enabled. Only its kinds (such as
+// MeshRenderer) are built; a field of this type takes any of them.
+class Renderer : public Behaviour {
+ public:
+  std::vector<Ref<Material>> materials;
+
+  // The first material, or null.
+  Material* material() const;
+  // Replaces the first material (adds one to an empty list).
+  void setMaterial(Material* m);
+
+  static void describe(TypeBuilder<Renderer>& t);
+
+ protected:
+  Renderer() = default;
+
+  template <class T>
+  static void describeMaterials(TypeBuilder<T>& t) {
+    t.field("materials", static_cast<std::vector<Ref<Material>> T::*>(&Renderer::materials));
+  }
+};
+
+class MeshRenderer : public Renderer {
+ public:
+  std::string mesh;  // name of the mesh in the content
+
+  static void describe(TypeBuilder<MeshRenderer>& t);
+};
+
+class Camera : public Behaviour {
+ public:
+  float fieldOfView = 60;  // vertical, degrees
+  float nearClip = 0.3f;
+  float farClip = 1000;
+
+  static void describe(TypeBuilder<Camera>& t);
+};
+
+// A full-screen effect on the camera of its object: dirt on the lens, lit by bright light.
+class LensDirt : public Behaviour {
+ public:
+  std::string texture;  // name of the dirt picture in the content
+  float intensity = 1;
+
+  static void describe(TypeBuilder<LensDirt>& t);
+};
+
+// The graphics quality levels and the one in force (`engine.service<QualitySettings>()`).
+// A level takes effect at once, expensive changes included.
+class QualitySettings {
+ public:
+  QualitySettings();
+
+  int level() const { return level_; }
+  // An index outside the levels is brought to the nearest level, with a warning.
+  void setLevel(int index);
+  const std::vector<std::string>& names() const { return names_; }
+  int count() const { return static_cast<int>(names_.size()); }
+
+ private:
+  std::vector<std::string> names_;
+  int level_ = 2;
+};
+
+}  // namespace citybus
