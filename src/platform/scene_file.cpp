@@ -276,7 +276,7 @@ struct ContentLoader::Builder {
       const std::string& key = it.key();
       if (key == "type") continue;
       std::string fptr = at(ptr, key);
-      if (key == "enabled") {
+      if (key == "enabled" && !type->field(key)) {
         auto* b = dynamic_cast<Behaviour*>(&comp);
         if (!b) fault(file, fptr, "type \"" + type->name + "\" cannot be switched off");
         else if (!it->is_boolean()) fault(file, fptr, "\"enabled\" must be true or false");
