@@ -50,6 +50,11 @@ inline float distance(Vec3 a, Vec3 b) { return (a - b).length(); }
 constexpr Vec3 scale(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
 constexpr Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
 
+struct Vec2 {
+  float x = 0, y = 0;
+  constexpr bool operator==(const Vec2&) const = default;
+};
+
 struct Quat {
   float x = 0, y = 0, z = 0, w = 1;
 

@@ -44,7 +44,7 @@ struct Binding {
 };
 
 enum class FieldKind {
-  Int, Float, Bool, String, Vec3, Color,
+  Int, Float, Bool, String, Vec2, Vec3, Color,
   IntList, FloatList, StringList, Vec3List,
   ObjectRef, ObjectRefList, ComponentRef, ComponentRefList,
   Bindings,
@@ -93,6 +93,7 @@ template <> struct FieldKindOf<int> { static constexpr FieldKind value = FieldKi
 template <> struct FieldKindOf<float> { static constexpr FieldKind value = FieldKind::Float; };
 template <> struct FieldKindOf<bool> { static constexpr FieldKind value = FieldKind::Bool; };
 template <> struct FieldKindOf<std::string> { static constexpr FieldKind value = FieldKind::String; };
+template <> struct FieldKindOf<Vec2> { static constexpr FieldKind value = FieldKind::Vec2; };
 template <> struct FieldKindOf<Vec3> { static constexpr FieldKind value = FieldKind::Vec3; };
 template <> struct FieldKindOf<Color> { static constexpr FieldKind value = FieldKind::Color; };
 template <> struct FieldKindOf<std::vector<int>> { static constexpr FieldKind value = FieldKind::IntList; };

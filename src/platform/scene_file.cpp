@@ -66,6 +66,11 @@ std::optional<Vec3> toVec3(const json& v) {
   return Vec3{v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
 }
 
+std::optional<Vec2> toVec2(const json& v) {
+  if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) return std::nullopt;
+  return Vec2{v[0].get<float>(), v[1].get<float>()};
+}
+
 std::optional<Color> toColor(const json& v) {
   if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
     for (const auto& e : v)
@@ -341,6 +346,10 @@ struct ContentLoader::Builder {
       case FieldKind::String:
         if (auto x = asString(v)) *static_cast<std::string*>(addr) = *x;
         else wrong("a string");
+        break;
+      case FieldKind::Vec2:
+        if (auto x = toVec2(v)) *static_cast<Vec2*>(addr) = *x;
+        else wrong("an array of 2 numbers");
         break;
       case FieldKind::Vec3:
         if (auto x = toVec3(v)) *static_cast<Vec3*>(addr) = *x;
