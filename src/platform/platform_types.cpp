@@ -1,5 +1,9 @@
+#include "platform/analytics.h"
+#include "platform/animation.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/rendering.h"
+#include "platform/ui.h"
 
 namespace citybus {
 
@@ -9,6 +13,16 @@ void registerPlatformTypes(TypeRegistry& types) {
   types.add<MeshRenderer>();
   types.add<Camera>();
   types.add<LensDirt>();
+  types.add<Canvas>();
+  types.add<RectLayout>();
+  types.add<Text>();
+  types.add<Image>();
+  types.add<RawImage>();
+  types.add<Button>();
+  types.add<Toggle>();
+  types.add<Animator>();
+  types.add<AudioSource>();
+  types.add<Analytics>();
 }
 
 }  // namespace citybus

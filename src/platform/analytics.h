@@ -1,0 +1,34 @@
+#pragma once
+// The analytics service: a component on an object that lives for the whole run, reporting
+// events by name. It may be absent, so game code asks `Analytics::instance()` (null until one
+// exists) before each report. Events are written to the log and kept in order for tests.
+
+#include <string>
+#include <vector>
+
+#include "platform/scene.h"
+
+namespace citybus {
+
+class Analytics : public Component {
+ public:
+  static constexpr size_t kKeptEvents = 10000;
+
+  static Analytics* instance();
+
+  void logEvent(const std::string& name);
+  // The events reported so far, oldest first (the newest kKeptEvents of them).
+  const std::vector<std::string>& events() const { return events_; }
+
+  // The first one to be created becomes the instance and survives scene loads; a later one
+  // (a scene loaded again) removes itself.
+  void onCreate() override;
+  void onDestroy() override;
+
+  static void describe(TypeBuilder<Analytics>& t);
+
+ private:
+  std::vector<std::string> events_;
+};
+
+}  // namespace citybus

@@ -1,0 +1,77 @@
+#pragma once
+// Animation controllers as state: boolean parameters that drive the controller's states, how
+// long it has played, and the inverse-kinematics goals that a component's inverse-kinematics
+// hook sets for the hands and the head.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/scene.h"
+
+namespace citybus {
+
+enum class IkGoal { LeftHand, RightHand };
+
+class Animator : public Behaviour {
+ public:
+  struct IkTarget {
+    Vec3 position;
+    Quat rotation;
+    float positionWeight = 0;  // 0 leaves the limb to the animation, 1 pins it to the goal
+    float rotationWeight = 0;
+  };
+
+  // The value of a declared parameter; an unknown name reads false, with a warning.
+  bool getBool(std::string_view name) const;
+  // Sets a declared parameter; an unknown name changes nothing, with a warning.
+  void setBool(std::string_view name, bool value);
+  bool hasParameter(std::string_view name) const;
+  // Declares a parameter (or changes the value it starts with and returns to on reset).
+  void addParameter(std::string_view name, bool initial = false);
+
+  // Back to the initial state: every parameter to its initial value, no inverse-kinematics
+  // pull, and playing from the start.
+  void reset();
+  // Game seconds played since the last reset, counted while the animator is live.
+  double playTime() const;
+
+  const IkTarget& ikGoal(IkGoal goal) const { return goals_[index(goal)]; }
+  void setIKPosition(IkGoal goal, Vec3 position) { goals_[index(goal)].position = position; }
+  void setIKRotation(IkGoal goal, Quat rotation) { goals_[index(goal)].rotation = rotation; }
+  void setIKPositionWeight(IkGoal goal, float weight);
+  void setIKRotationWeight(IkGoal goal, float weight);
+  Vec3 lookAtPosition() const { return lookAtPosition_; }
+  float lookAtWeight() const { return lookAtWeight_; }
+  void setLookAtPosition(Vec3 position) { lookAtPosition_ = position; }
+  void setLookAtWeight(float weight);
+
+  void onEnable() override;
+  void onDisable() override;
+
+  static void describe(TypeBuilder<Animator>& t);
+
+ private:
+  struct Parameter {
+    std::string name;
+    bool value;
+    bool initial;
+  };
+  static int index(IkGoal goal) { return goal == IkGoal::LeftHand ? 0 : 1; }
+  // The parameters, built from the two declared lists at first use.
+  std::vector<Parameter>& table() const;
+  Parameter* find(std::string_view name) const;
+
+  std::vector<std::string> parameters_;  // declared; they start false
+  std::vector<std::string> startTrue_;   // declared, and start true
+  mutable std::vector<Parameter> table_;
+  mutable bool built_ = false;
+  IkTarget goals_[2];
+  Vec3 lookAtPosition_;
+  float lookAtWeight_ = 0;
+  double played_ = 0;     // before the current live stretch
+  double liveSince_ = 0;  // game time at which the current live stretch began
+};
+
+}  // namespace citybus

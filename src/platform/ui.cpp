@@ -1,0 +1,201 @@
+#include "platform/ui.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine.h"
+#include "platform/log.h"
+
+namespace citybus {
+
+void Canvas::describe(TypeBuilder<Canvas>& t) {
+  t.name("Canvas");
+  t.field("sortOrder", &Canvas::sortOrder);
+}
+
+void RectLayout::describe(TypeBuilder<RectLayout>& t) {
+  t.name("RectLayout");
+  t.field("anchorMin", &RectLayout::anchorMin);
+  t.field("anchorMax", &RectLayout::anchorMax);
+  t.field("offsetMin", &RectLayout::offsetMin);
+  t.field("offsetMax", &RectLayout::offsetMax);
+}
+
+void Text::describe(TypeBuilder<Text>& t) {
+  t.name("Text");
+  t.field("text", &Text::text);
+  t.field("fontSize", &Text::fontSize);
+  t.field("color", &Text::color);
+}
+
+// A file may hold any number; what is shown is always a fraction.
+float Image::fillAmount() const {
+  return std::isnan(fillAmount_) ? 0.0f : std::clamp(fillAmount_, 0.0f, 1.0f);
+}
+
+void Image::setFillAmount(float amount) {
+  fillAmount_ = std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f);
+}
+
+void Image::describe(TypeBuilder<Image>& t) {
+  t.name("Image");
+  t.field("sprite", &Image::sprite);
+  t.field("color", &Image::color);
+  t.field("fillAmount", &Image::fillAmount_);
+}
+
+void RawImage::describe(TypeBuilder<RawImage>& t) {
+  t.name("RawImage");
+  t.field("color", &RawImage::color);
+}
+
+namespace {
+const Operation* findOperation(Component& target, std::string_view operation) {
+  const Operation* op = target.type().operation(operation);
+  if (!op)
+    log::warning("cannot bind \"" + std::string(operation) + "\": type \"" + target.type().name +
+                 "\" has no such operation");
+  return op;
+}
+
+std::optional<Binding> bindFound(Component& target, const Operation& op, const Argument& argument) {
+  std::optional<Argument> fits = coerceArgument(op.arg, argument);
+  if (!fits) {
+    log::warning("cannot bind \"" + op.name + "\" of type \"" + target.type().name +
+                 "\": it takes " + argKindName(op.arg));
+    return std::nullopt;
+  }
+  return Binding{Ref<Component>(&target), &op, std::move(*fits)};
+}
+
+// A copy, so that a binding may change the list it was called from.
+void runAll(std::vector<Binding> bindings) {
+  for (const Binding& b : bindings) b.invoke();
+}
+}  // namespace
+
+std::optional<Binding> bindOperation(Component& target, std::string_view operation,
+                                     Argument argument) {
+  const Operation* op = findOperation(target, operation);
+  if (!op) return std::nullopt;
+  return bindFound(target, *op, argument);
+}
+
+void Button::click() {
+  if (!interactable || !isLive()) return;
+  runAll(onClick);
+}
+
+bool Button::addBinding(Component& target, std::string_view operation, Argument argument) {
+  auto b = bindOperation(target, operation, std::move(argument));
+  if (b) onClick.push_back(std::move(*b));
+  return b.has_value();
+}
+
+void Button::describe(TypeBuilder<Button>& t) {
+  t.name("Button");
+  t.field("interactable", &Button::interactable);
+  t.field("onClick", &Button::onClick);
+  t.op("click", &Button::click);
+}
+
+void Toggle::setIsOn(bool on) {
+  if (isOn_ == on) return;
+  isOn_ = on;
+  std::vector<Binding> run = onValueChanged;
+  for (Binding& b : run) {
+    if (b.operation && b.operation->arg == ArgKind::Bool) b.argument = on;
+    b.invoke();
+  }
+}
+
+void Toggle::click() {
+  if (!interactable || !isLive()) return;
+  setIsOn(!isOn_);
+}
+
+bool Toggle::addBinding(Component& target, std::string_view operation, Argument argument) {
+  const Operation* op = findOperation(target, operation);
+  if (!op) return false;
+  if (op->arg == ArgKind::Bool && std::holds_alternative<std::monostate>(argument))
+    argument = false;  // replaced by the value at each change
+  auto b = bindFound(target, *op, argument);
+  if (b) onValueChanged.push_back(std::move(*b));
+  return b.has_value();
+}
+
+void Toggle::describe(TypeBuilder<Toggle>& t) {
+  t.name("Toggle");
+  t.field("isOn", &Toggle::isOn_);
+  t.field("interactable", &Toggle::interactable);
+  t.field("onValueChanged", &Toggle::onValueChanged);
+  t.op("click", &Toggle::click);
+  t.op("setIsOn", &Toggle::setIsOn);
+}
+
+// ---- Overlay ----------------------------------------------------------------------------
+
+Overlay::Item& Overlay::add(Item::Kind kind, const ScreenRect& rect, std::string_view text) {
+  uint64_t now = engine_.clock().frameCount();
+  if (frame_ != now) {
+    frame_ = now;
+    count_ = 0;
+  }
+  if (count_ == items_.size()) items_.emplace_back();
+  Item& item = items_[count_++];
+  item.kind = kind;
+  item.rect = rect;
+  item.text.assign(text);
+  item.rotation = 0;
+  item.pivotX = item.pivotY = 0;
+  return item;
+}
+
+void Overlay::label(const ScreenRect& rect, std::string_view text) {
+  add(Item::Kind::Label, rect, text);
+}
+
+bool Overlay::button(const ScreenRect& rect, std::string_view text) {
+  add(Item::Kind::Button, rect, text);
+  if (!clickPending_ || clickFrame_ != frame_ || !rect.contains(clickX_, clickY_)) return false;
+  clickPending_ = false;
+  return true;
+}
+
+bool Overlay::repeatButton(const ScreenRect& rect, std::string_view text) {
+  add(Item::Kind::Button, rect, text);
+  return held_ && rect.contains(pointerX_, pointerY_);
+}
+
+void Overlay::drawTexture(const ScreenRect& rect, std::string_view texture, float rotation,
+                          float pivotX, float pivotY) {
+  Item& item = add(Item::Kind::Texture, rect, texture);
+  item.rotation = rotation;
+  item.pivotX = pivotX;
+  item.pivotY = pivotY;
+}
+
+void Overlay::setScreenSize(float width, float height) {
+  screenWidth_ = std::max(width, 0.0f);
+  screenHeight_ = std::max(height, 0.0f);
+}
+
+void Overlay::click(float x, float y) {
+  clickPending_ = true;
+  clickFrame_ = engine_.clock().frameCount() + 1;
+  clickX_ = x;
+  clickY_ = y;
+}
+
+void Overlay::setPointer(bool held, float x, float y) {
+  held_ = held;
+  pointerX_ = x;
+  pointerY_ = y;
+}
+
+std::span<const Overlay::Item> Overlay::items() const {
+  if (frame_ != engine_.clock().frameCount()) return {};
+  return {items_.data(), count_};
+}
+
+}  // namespace citybus

@@ -1,0 +1,175 @@
+#pragma once
+// The interface elements as state: canvases, element rectangles, texts, images, raw images,
+// buttons and toggles, and an immediate-mode overlay. A front end draws them and reports the
+// player's presses; a test or the autopilot presses them the same way.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/registry.h"
+#include "platform/rendering.h"
+#include "platform/scene.h"
+
+namespace citybus {
+
+class Engine;
+
+// Screen pixels from the top-left corner.
+struct ScreenRect {
+  float x = 0, y = 0, width = 0, height = 0;
+  bool contains(float px, float py) const {
+    return px >= x && px < x + width && py >= y && py < y + height;
+  }
+};
+
+// The root of a tree of interface elements; switching it off hides them all.
+class Canvas : public Behaviour {
+ public:
+  int sortOrder = 0;  // canvases with higher orders are drawn over lower ones
+
+  static void describe(TypeBuilder<Canvas>& t);
+};
+
+// Where an element lies inside its parent's rectangle: anchors as fractions of the parent's
+// size, offsets in pixels from the anchored lower-left and upper-right corners (x and y; z is
+// unused). Anchors 0..1 with zero offsets fill the parent.
+class RectLayout : public Component {
+ public:
+  Vec3 anchorMin{0, 0, 0};
+  Vec3 anchorMax{1, 1, 0};
+  Vec3 offsetMin;
+  Vec3 offsetMax;
+
+  static void describe(TypeBuilder<RectLayout>& t);
+};
+
+class Text : public Behaviour {
+ public:
+  std::string text;
+  int fontSize = 14;
+  Color color{0, 0, 0, 1};
+
+  static void describe(TypeBuilder<Text>& t);
+};
+
+class Image : public Behaviour {
+ public:
+  std::string sprite;  // name of the picture in the content
+  Color color;
+
+  // The part of the picture shown, from 0 (nothing) to 1 (all of it).
+  float fillAmount() const;
+  void setFillAmount(float amount);
+
+  static void describe(TypeBuilder<Image>& t);
+
+ private:
+  float fillAmount_ = 1;
+};
+
+// Shows a picture made at run time (a download, an ad's icon).
+class RawImage : public Behaviour {
+ public:
+  std::shared_ptr<const Texture> texture;
+  Color color;
+
+  static void describe(TypeBuilder<RawImage>& t);
+};
+
+// Binds an operation of `target` by name, as a scene file does. Nothing, with a warning, when
+// the type has no such operation or it does not take `argument`.
+std::optional<Binding> bindOperation(Component& target, std::string_view operation,
+                                     Argument argument = {});
+
+class Button : public Behaviour {
+ public:
+  bool interactable = true;
+  std::vector<Binding> onClick;
+
+  // A press of the button: runs the click bindings in order, unless the button is not
+  // interactable or not live. Bindings added or removed by a click apply from the next one.
+  void click();
+  // Adds a click binding; false, with a warning, when it cannot be bound.
+  bool addBinding(Component& target, std::string_view operation, Argument argument = {});
+
+  static void describe(TypeBuilder<Button>& t);
+};
+
+// A switch with a value. When the value changes, its bindings run: an operation that takes a
+// bool receives the new value (in a scene file such a binding still names an "arg", which the
+// toggle replaces), any other operation its own argument.
+class Toggle : public Behaviour {
+ public:
+  bool interactable = true;
+  std::vector<Binding> onValueChanged;
+
+  bool isOn() const { return isOn_; }
+  void setIsOn(bool on);
+  void setIsOnWithoutNotify(bool on) { isOn_ = on; }
+  // A press of the toggle: flips the value, unless it is not interactable or not live.
+  void click();
+  // Adds a value-changed binding; an operation taking a bool needs no argument here.
+  bool addBinding(Component& target, std::string_view operation, Argument argument = {});
+
+  static void describe(TypeBuilder<Toggle>& t);
+
+ private:
+  bool isOn_ = false;
+};
+
+// The immediate-mode overlay (`engine.service<Overlay>()`): components draw labels, buttons
+// and pictures into it from their overlay hooks, every frame anew; a front end draws the
+// items of the last frame and reports the pointer.
+class Overlay {
+ public:
+  struct Item {
+    enum class Kind { Label, Button, Texture };
+    Kind kind = Kind::Label;
+    ScreenRect rect;
+    std::string text;  // the label or button text, or the picture's name
+    float rotation = 0;  // degrees, clockwise on screen, about the pivot
+    float pivotX = 0, pivotY = 0;
+  };
+
+  explicit Overlay(Engine& engine) : engine_(engine) {}
+
+  void label(const ScreenRect& rect, std::string_view text);
+  // True in the frame after a click inside the button; the first button drawn there takes it.
+  bool button(const ScreenRect& rect, std::string_view text);
+  // True while the pointer is held inside the button.
+  bool repeatButton(const ScreenRect& rect, std::string_view text);
+  void drawTexture(const ScreenRect& rect, std::string_view texture, float rotation = 0,
+                   float pivotX = 0, float pivotY = 0);
+
+  float screenWidth() const { return screenWidth_; }
+  float screenHeight() const { return screenHeight_; }
+  void setScreenSize(float width, float height);
+
+  // The front end's side: a click for the next frame, and the pointer as it is.
+  void click(float x, float y);
+  void setPointer(bool held, float x, float y);
+  // What was drawn in the frame last run.
+  std::span<const Item> items() const;
+
+ private:
+  Item& add(Item::Kind kind, const ScreenRect& rect, std::string_view text);
+
+  Engine& engine_;
+  std::vector<Item> items_;  // reused from frame to frame, so that drawing does not allocate
+  size_t count_ = 0;
+  uint64_t frame_ = 0;
+  float screenWidth_ = 1280, screenHeight_ = 720;
+  bool clickPending_ = false;
+  uint64_t clickFrame_ = 0;
+  float clickX_ = 0, clickY_ = 0;
+  bool held_ = false;
+  float pointerX_ = 0, pointerY_ = 0;
+};
+
+}  // namespace citybus
