@@ -37,14 +37,14 @@ class Canvas : public Behaviour {
 };
 
 // Where an element lies inside its parent's rectangle: anchors as fractions of the parent's
-// size, offsets in pixels from the anchored lower-left and upper-right corners (x and y; z is
-// unused). Anchors 0..1 with zero offsets fill the parent.
+// size, offsets in pixels from the anchored lower-left and upper-right corners. Anchors 0..1
+// with zero offsets fill the parent.
 class RectLayout : public Component {
  public:
-  Vec3 anchorMin{0, 0, 0};
-  Vec3 anchorMax{1, 1, 0};
-  Vec3 offsetMin;
-  Vec3 offsetMax;
+  Vec2 anchorMin{0, 0};
+  Vec2 anchorMax{1, 1};
+  Vec2 offsetMin;
+  Vec2 offsetMax;
 
   static void describe(TypeBuilder<RectLayout>& t);
 };

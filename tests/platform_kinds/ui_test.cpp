@@ -71,7 +71,7 @@ TEST(Button, ASceneFileBindsClicksToOperationsByName) {
   EXPECT_EQ(gold->getComponent<Text>()->fontSize, 20);
   EXPECT_EQ(gold->getComponent<Image>()->fillAmount(), 1.0f);
   EXPECT_NEAR(gold->getComponent<Image>()->color.a, 128 / 255.0f, 1e-6);
-  EXPECT_EQ(gold->getComponent<RectLayout>()->offsetMin, (Vec3{4, 4, 0}));
+  EXPECT_EQ(gold->getComponent<RectLayout>()->offsetMin, (Vec2{4, 6}));
 }
 
 TEST(Button, DoesNothingUnlessInteractableAndLive) {

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/animation.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/scene_manager.h"
+
+using namespace citybus;
+
+namespace {
+
+TEST(Animator, ParametersComeFromTheFileAndUnknownNamesChangeNothing) {
+  EngineOptions options;
+  options.contentDir = CITYBUS_FIXTURE_DIR "/platform_kinds";
+  Engine engine(options);
+  ASSERT_TRUE(engine.scenes().loadNow("Menu"));
+  auto* a = engine.world().find("Main Camera")->getComponent<Animator>();
+  ASSERT_NE(a, nullptr);
+  EXPECT_TRUE(a->getBool("IsMainMenuOpen"));
+  EXPECT_FALSE(a->getBool("IsLevelOpen"));
+
+  a->setBool("IsLevelOpen", true);
+  EXPECT_TRUE(a->getBool("IsLevelOpen"));
+
+  log::clear();
+  a->setBool("IsLevelMenuOpen", true);
+  EXPECT_TRUE(log::contains("has no parameter \"IsLevelMenuOpen\""));
+  EXPECT_FALSE(a->hasParameter("IsLevelMenuOpen"));
+  EXPECT_FALSE(a->getBool("IsLevelMenuOpen"));
+}
+
+TEST(Animator, ResetReturnsToTheInitialState) {
+  Engine engine;
+  auto& a = engine.world().create("Passenger").addComponent<Animator>();
+  a.addParameter("Walk");
+  a.addParameter("Wave", true);
+  a.setBool("Walk", true);
+  a.setBool("Wave", false);
+  a.setIKPosition(IkGoal::RightHand, {1, 2, 3});
+  a.setIKPositionWeight(IkGoal::RightHand, 1);
+  a.setLookAtWeight(1);
+  engine.runFrames(30);
+  EXPECT_NEAR(a.playTime(), 0.5, 1e-6);
+
+  a.reset();
+  EXPECT_FALSE(a.getBool("Walk"));
+  EXPECT_TRUE(a.getBool("Wave"));
+  EXPECT_EQ(a.ikGoal(IkGoal::RightHand).positionWeight, 0);
+  EXPECT_EQ(a.ikGoal(IkGoal::RightHand).position, Vec3{});
+  EXPECT_EQ(a.lookAtWeight(), 0);
+  EXPECT_EQ(a.playTime(), 0);
+}
+
+TEST(Animator, PlaysOnlyWhileLiveAndWhileTheGameClockRuns) {
+  Engine engine;
+  auto& a = engine.world().create("Passenger").addComponent<Animator>();
+  engine.runFrames(30);
+  a.setEnabled(false);
+  engine.runFrames(30);
+  EXPECT_NEAR(a.playTime(), 0.5, 1e-6);
+  a.setEnabled(true);
+  engine.clock().setTimeScale(0);
+  engine.runFrames(30);
+  EXPECT_NEAR(a.playTime(), 0.5, 1e-6);
+  engine.clock().setTimeScale(1);
+  engine.runFrames(30);
+  EXPECT_NEAR(a.playTime(), 1.0, 1e-6);
+}
+
+// Pins the right hand from the inverse-kinematics pass, as a driver's hands component does.
+struct Hands : Component {
+  Animator* animator = nullptr;
+  Vec3 wheel{0.3f, 1, 0.5f};
+  void onInverseKinematics() override {
+    animator->setIKPosition(IkGoal::RightHand, wheel);
+    animator->setIKPositionWeight(IkGoal::RightHand, 1);
+  }
+};
+
+TEST(Animator, GoalsSetInTheInverseKinematicsPassHoldWeightsWithinZeroToOne) {
+  Engine engine;
+  SceneObject& driver = engine.world().create("Driver");
+  auto& a = driver.addComponent<Animator>();
+  driver.addComponent<Hands>().animator = &a;
+  engine.runFrames(2);
+  EXPECT_EQ(a.ikGoal(IkGoal::RightHand).position, (Vec3{0.3f, 1, 0.5f}));
+  EXPECT_EQ(a.ikGoal(IkGoal::RightHand).positionWeight, 1);
+  EXPECT_EQ(a.ikGoal(IkGoal::LeftHand).positionWeight, 0);
+
+  const float in[] = {-0.5f, 0.25f, 3, NAN};
+  const float out[] = {0, 0.25f, 1, 0};
+  for (int i = 0; i < 4; ++i) {
+    a.setIKRotationWeight(IkGoal::LeftHand, in[i]);
+    a.setLookAtWeight(in[i]);
+    EXPECT_EQ(a.ikGoal(IkGoal::LeftHand).rotationWeight, out[i]) << "weight " << in[i];
+    EXPECT_EQ(a.lookAtWeight(), out[i]) << "weight " << in[i];
+  }
+}
+
+}  // namespace
