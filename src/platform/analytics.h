@@ -20,8 +20,8 @@ class Analytics : public Component {
   // The events reported so far, oldest first (the newest kKeptEvents of them).
   const std::vector<std::string>& events() const { return events_; }
 
-  // The first one to be created becomes the instance and survives scene loads; a later one
-  // (a scene loaded again) removes itself.
+  // The first one to be created becomes the instance and survives scene loads, with the
+  // root of its object; a later one (its scene loaded again) removes itself.
   void onCreate() override;
   void onDestroy() override;
 

@@ -3,7 +3,6 @@
 // and the quality settings. The game sets it; a front end draws from it.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
