@@ -24,6 +24,7 @@ class KeyValueStore : public EngineSystem {
     std::string key;
     Type type;
     std::string value;  // as text, for listings
+    bool operator==(const Entry&) const = default;
   };
 
   // Opens (or creates) the store file in `dataDir`; an empty `dataDir` keeps it in memory.
@@ -44,8 +45,16 @@ class KeyValueStore : public EngineSystem {
   // Commits now and makes everything written so far durable.
   void save();
 
+  // Every key, in key order.
   std::vector<Entry> entries() const;
+  // The store's file; empty for a store kept in memory.
   const std::string& path() const;
+  // Whether the store is backed by its file (false in memory, or when the file could not be
+  // opened or created and the run goes on in memory).
+  bool isPersistent() const;
+  // Whether some writes are not yet committed to the file (between frames, or while writing
+  // fails and they wait for the next commit).
+  bool hasUnsavedChanges() const;
 
   // Commits the writes of this frame.
   void endOfFrame() override;

@@ -1,0 +1,627 @@
+#include "platform/store.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+#include "platform/log.h"
+
+namespace citybus {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFileName = "store.db";
+// Past this many pages in the write-ahead log the writer thread folds the log into the file,
+// so that the log stays small without the frame ever running a checkpoint itself.
+constexpr int kCheckpointPages = 256;
+constexpr auto kSyncRetry = std::chrono::seconds(1);
+// Opening may wait for another process (a `citybus profile` beside the game) to let go of the
+// file; the game's per-frame commits never wait, they retry at the next frame instead.
+constexpr int kOpenBusyMs = 2000;
+
+using Type = KeyValueStore::Type;
+
+std::string inQuotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+struct CloseDb {
+  void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+using Db = std::unique_ptr<sqlite3, CloseDb>;
+
+struct FinalizeStatement {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+
+Statement prepare(sqlite3* db, const char* sql) {
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+  return Statement(statement);
+}
+
+// Runs a statement to its end and makes it ready for the next run.
+bool run(sqlite3_stmt* statement) {
+  int rc = sqlite3_step(statement);
+  sqlite3_reset(statement);
+  return rc == SQLITE_DONE;
+}
+
+// The first column of the first row of `sql`, or empty when it gives none.
+std::string single(sqlite3* db, const char* sql, int& rc) {
+  Statement statement = prepare(db, sql);
+  if (!statement) {
+    rc = sqlite3_errcode(db);
+    return {};
+  }
+  rc = sqlite3_step(statement.get());
+  std::string text;
+  if (rc == SQLITE_ROW) {
+    if (const unsigned char* t = sqlite3_column_text(statement.get(), 0)) text = (const char*)t;
+    rc = SQLITE_OK;
+  } else if (rc == SQLITE_DONE) {
+    rc = SQLITE_OK;
+  }
+  return text;
+}
+
+std::string timestamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
+// Moves a file that cannot be used out of the way, with its journal files, so that a fresh
+// store can take its place and the old one stays for a look. The moved path, or empty.
+std::string moveAside(const std::string& path, std::string& why) {
+  std::string base = path + ".corrupt-" + timestamp();
+  std::string aside = base;
+  std::error_code ec;
+  for (int n = 2; fs::exists(aside, ec); ++n) aside = base + "-" + std::to_string(n);
+  fs::rename(path, aside, ec);
+  if (ec) {
+    why = ec.message();
+    return {};
+  }
+  // A log left beside the fresh file would be replayed into it, so it must go.
+  for (const char* journal : {"-wal", "-journal"}) {
+    if (!fs::exists(path + journal, ec)) continue;
+    fs::rename(path + journal, aside + journal, ec);
+    if (ec && !fs::remove(path + journal, ec)) {
+      why = "its journal " + inQuotes(path + journal) + " cannot be removed: " + ec.message();
+      return {};
+    }
+  }
+  fs::remove(path + "-shm", ec);
+  return aside;
+}
+
+// Makes committed writes durable away from the main thread: a checkpoint syncs the
+// write-ahead log to the disk, copies it into the file and syncs the file.
+class Syncer {
+ public:
+  // `fileMutex` is held by the main thread's commits; see restartLog().
+  Syncer(const std::string& path, std::string dir, std::mutex& fileMutex)
+      : dir_(std::move(dir)), fileMutex_(fileMutex) {
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    db_.reset(raw);
+    sqlite3_extended_result_codes(raw, 1);
+    // Reading once binds this connection to the file's write-ahead log.
+    sqlite3_exec(raw, "PRAGMA synchronous=NORMAL; SELECT count(*) FROM sqlite_schema;", nullptr,
+                 nullptr, nullptr);
+    thread_ = std::thread([this] { loop(); });
+  }
+
+  ~Syncer() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+
+  void request() {
+    {
+      std::lock_guard lock(mutex_);
+      wanted_ = true;
+    }
+    wake_.notify_one();
+  }
+
+ private:
+  void loop() {
+    std::unique_lock lock(mutex_);
+    bool retrying = false;
+    for (;;) {
+      auto due = [this] { return wanted_ || stopping_; };
+      if (retrying)
+        wake_.wait_for(lock, kSyncRetry, due);
+      else
+        wake_.wait(lock, due);
+      bool last = stopping_;
+      wanted_ = false;
+      lock.unlock();
+      retrying = !checkpoint();
+      lock.lock();
+      if (last) return;
+    }
+  }
+
+  bool checkpoint() {
+    int logFrames = 0;
+    int copied = 0;
+    int rc = sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames,
+                                       &copied);
+    if (rc != SQLITE_OK) {
+      if (!failing_)
+        log::error("save store: cannot sync " + inQuotes(sqlite3_db_filename(db_.get(), nullptr)) +
+                   " to the disk (" + sqlite3_errmsg(db_.get()) + "); retrying");
+      failing_ = true;
+      return false;
+    }
+    // The log is synced whenever a checkpoint copies anything, so what was committed is
+    // durable; a log that is not copied to its end (a commit came in meanwhile) is finished
+    // by the next round.
+    if (copied < logFrames) return false;
+    if (!dirSynced_) {
+      // A newly created file is only durable once its folder entry is.
+      int fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
+      if (fd >= 0) {
+        dirSynced_ = ::fsync(fd) == 0;
+        ::close(fd);
+      }
+    }
+    if (failing_) log::info("save store: syncing to the disk works again");
+    failing_ = false;
+    if (logFrames > 0) restartLog();
+    return true;
+  }
+
+  // The first commit after a complete checkpoint starts the log over and syncs its new header;
+  // making that commit here keeps the sync off the main thread, whose commits skip a frame
+  // while this holds the file.
+  void restartLog() {
+    std::lock_guard file(fileMutex_);
+    sqlite3_exec(db_.get(), "REPLACE INTO meta (key, value) VALUES ('synced', datetime('now'))",
+                 nullptr, nullptr, nullptr);
+  }
+
+  Db db_;
+  std::string dir_;
+  std::mutex& fileMutex_;
+  bool dirSynced_ = false;
+  bool failing_ = false;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool wanted_ = false;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+struct StringHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+struct Slot {
+  Type type = Type::Int;
+  // False while the key's deletion waits for the commit.
+  bool present = true;
+  bool dirty = false;
+  int i = 0;
+  float f = 0;
+  std::string s;
+};
+
+using Map = std::unordered_map<std::string, Slot, StringHash, std::equal_to<>>;
+
+enum class Opened { Yes, Unusable, Failed };
+
+// Faults of the file itself, as opposed to faults of the moment (a lock, a full disk).
+bool isFileFault(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_AUTH:
+    case SQLITE_FORMAT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+struct KeyValueStore::Impl {
+  Impl(std::string dataDir, bool waitForLocks);
+  ~Impl();
+
+  const Slot* find(std::string_view key) const {
+    auto it = values.find(key);
+    return it == values.end() || !it->second.present ? nullptr : &it->second;
+  }
+  Slot& write(std::string_view key, Type type);
+  void remove(std::string_view key);
+  void removeAll();
+  // Commits the pending writes; `wait` waits for the writer thread rather than leaving them
+  // to the next commit.
+  bool commit(bool wait = false);
+  bool hasUnsaved() const { return clearAll || !dirty.empty(); }
+
+  Opened open(bool waitForLocks, std::string& why);
+  Opened load(std::string& why);
+  bool writePending(std::string& why);
+  void close();
+
+  std::string dir;
+  std::string path;
+  Map values;
+  // The keys written since the last commit; their nodes stay put while the map grows.
+  std::vector<Map::value_type*> dirty;
+  bool clearAll = false;
+  bool syncWanted = false;
+  bool failing = false;
+  // The main thread's connection, and its statements (finalised before it closes).
+  Db db;
+  Statement begin, upsert, erase, eraseAll, commitTx, rollback;
+  std::mutex fileMutex;
+  std::unique_ptr<Syncer> syncer;
+};
+
+KeyValueStore::Impl::Impl(std::string dataDir, bool waitForLocks) : dir(std::move(dataDir)) {
+  if (dir.empty()) return;
+  path = (fs::path(dir) / kFileName).string();
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) {
+    log::error("save store: cannot create the folder " + inQuotes(dir) + " (" + ec.message() +
+               "); this run's progress is kept in memory only");
+    return;
+  }
+  std::string why;
+  Opened opened = open(waitForLocks, why);
+  if (opened == Opened::Unusable) {
+    close();
+    std::string moveFault;
+    std::string aside = moveAside(path, moveFault);
+    if (aside.empty()) {
+      log::error("save store: " + inQuotes(path) + " is corrupt or unreadable (" + why +
+                 ") and cannot be moved aside (" + moveFault +
+                 "); this run's progress is kept in memory only");
+      return;
+    }
+    log::error("save store: " + inQuotes(path) + " is corrupt or unreadable (" + why +
+               "); moved it to " + inQuotes(aside) + " and started a fresh store");
+    opened = open(waitForLocks, why);
+  }
+  if (opened != Opened::Yes) {
+    close();
+    log::error("save store: cannot open " + inQuotes(path) + " (" + why +
+               "); this run's progress is kept in memory only");
+    return;
+  }
+  syncer = std::make_unique<Syncer>(path, dir, fileMutex);
+}
+
+KeyValueStore::Impl::~Impl() {
+  if (!db) return;
+  commit(true);
+  if (hasUnsaved())
+    log::error("save store: the last changes could not be written to " + inQuotes(path) +
+               " and are lost");
+  syncer.reset();
+  close();
+}
+
+Opened KeyValueStore::Impl::open(bool waitForLocks, std::string& why) {
+  std::error_code ec;
+  bool existed = fs::exists(path, ec);
+  auto fault = [&](int rc) {
+    why = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc);
+    return existed && isFileFault(rc) ? Opened::Unusable : Opened::Failed;
+  };
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &raw,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
+  db.reset(raw);
+  if (rc != SQLITE_OK) return fault(rc);
+  sqlite3_extended_result_codes(raw, 1);
+  sqlite3_busy_timeout(raw, kOpenBusyMs);
+  std::string mode = single(raw, "PRAGMA journal_mode=WAL", rc);
+  if (rc != SQLITE_OK) return fault(rc);
+  if (mode != "wal") {
+    why = "the write-ahead log cannot be used (journal mode " + mode + ")";
+    return Opened::Failed;
+  }
+  // With the log, a commit that is not synced still survives a killed process; syncing is
+  // left to the writer thread.
+  rc = sqlite3_exec(raw,
+                    "PRAGMA synchronous=NORMAL;"
+                    "PRAGMA journal_size_limit=1048576;"
+                    "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, value NOT NULL)"
+                    " WITHOUT ROWID;"
+                    "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY NOT NULL, value)"
+                    " WITHOUT ROWID;",
+                    nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return fault(rc);
+  std::string check = single(raw, "PRAGMA quick_check", rc);
+  if (rc != SQLITE_OK) return fault(rc);
+  if (check != "ok") {
+    why = "integrity check: " + check;
+    return existed ? Opened::Unusable : Opened::Failed;
+  }
+  Opened loaded = load(why);
+  if (loaded != Opened::Yes) return loaded;
+
+  begin = prepare(raw, "BEGIN IMMEDIATE");
+  upsert = prepare(raw, "INSERT OR REPLACE INTO kv (key, value) VALUES (?1, ?2)");
+  erase = prepare(raw, "DELETE FROM kv WHERE key = ?1");
+  eraseAll = prepare(raw, "DELETE FROM kv");
+  commitTx = prepare(raw, "COMMIT");
+  rollback = prepare(raw, "ROLLBACK");
+  if (!begin || !upsert || !erase || !eraseAll || !commitTx || !rollback)
+    return fault(sqlite3_errcode(raw));
+  sqlite3_busy_timeout(raw, waitForLocks ? kOpenBusyMs : 0);
+  // Replaces the automatic checkpoint, which would sync on the main thread.
+  sqlite3_wal_hook(
+      raw,
+      [](void* self, sqlite3*, const char*, int pages) {
+        auto& impl = *static_cast<Impl*>(self);
+        if (pages >= kCheckpointPages && impl.syncer) impl.syncer->request();
+        return SQLITE_OK;
+      },
+      this);
+  return Opened::Yes;
+}
+
+Opened KeyValueStore::Impl::load(std::string& why) {
+  values.clear();
+  Statement rows = prepare(db.get(), "SELECT key, value FROM kv");
+  if (!rows) {
+    why = sqlite3_errmsg(db.get());
+    return isFileFault(sqlite3_errcode(db.get())) ? Opened::Unusable : Opened::Failed;
+  }
+  int rc;
+  while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
+    sqlite3_stmt* row = rows.get();
+    std::string key((const char*)sqlite3_column_text(row, 0), sqlite3_column_bytes(row, 0));
+    Slot slot;
+    switch (sqlite3_column_type(row, 1)) {
+      case SQLITE_INTEGER: {
+        sqlite3_int64 v = sqlite3_column_int64(row, 1);
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+          log::warning("save store: ignored the key " + inQuotes(key) + " of " + inQuotes(path) +
+                       ": its number does not fit an int");
+          continue;
+        }
+        slot.type = Type::Int;
+        slot.i = static_cast<int>(v);
+        break;
+      }
+      case SQLITE_FLOAT:
+        slot.type = Type::Float;
+        slot.f = static_cast<float>(sqlite3_column_double(row, 1));
+        break;
+      case SQLITE_TEXT:
+        slot.type = Type::String;
+        slot.s.assign((const char*)sqlite3_column_text(row, 1), sqlite3_column_bytes(row, 1));
+        break;
+      default:
+        log::warning("save store: ignored the key " + inQuotes(key) + " of " + inQuotes(path) +
+                     ": its value is not an int, a float or a string");
+        continue;
+    }
+    values.insert_or_assign(std::move(key), std::move(slot));
+  }
+  if (rc != SQLITE_DONE) {
+    why = sqlite3_errmsg(db.get());
+    values.clear();
+    return isFileFault(rc) ? Opened::Unusable : Opened::Failed;
+  }
+  return Opened::Yes;
+}
+
+void KeyValueStore::Impl::close() {
+  for (Statement* s : {&begin, &upsert, &erase, &eraseAll, &commitTx, &rollback}) s->reset();
+  db.reset();
+}
+
+Slot& KeyValueStore::Impl::write(std::string_view key, Type type) {
+  auto it = values.find(key);
+  if (it == values.end()) it = values.emplace(std::string(key), Slot{}).first;
+  Slot& slot = it->second;
+  slot.type = type;
+  slot.present = true;
+  if (db && !slot.dirty) {
+    slot.dirty = true;
+    dirty.push_back(&*it);
+  }
+  return slot;
+}
+
+void KeyValueStore::Impl::remove(std::string_view key) {
+  auto it = values.find(key);
+  if (it == values.end() || !it->second.present) return;
+  if (!db) {
+    values.erase(it);
+    return;
+  }
+  // Kept until the commit, which deletes the row and then the entry.
+  Slot& slot = it->second;
+  slot.present = false;
+  slot.s.clear();
+  if (!slot.dirty) {
+    slot.dirty = true;
+    dirty.push_back(&*it);
+  }
+}
+
+void KeyValueStore::Impl::removeAll() {
+  values.clear();
+  dirty.clear();
+  if (db) clearAll = true;
+}
+
+bool KeyValueStore::Impl::writePending(std::string& why) {
+  sqlite3* raw = db.get();
+  auto failed = [&] {
+    why = sqlite3_errmsg(raw);
+    return false;
+  };
+  if (!run(begin.get())) return failed();
+  if (clearAll && !run(eraseAll.get())) return failed();
+  for (const Map::value_type* entry : dirty) {
+    const std::string& key = entry->first;
+    const Slot& slot = entry->second;
+    sqlite3_stmt* statement = slot.present ? upsert.get() : erase.get();
+    sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (slot.present) {
+      switch (slot.type) {
+        case Type::Int: sqlite3_bind_int(statement, 2, slot.i); break;
+        case Type::Float: sqlite3_bind_double(statement, 2, slot.f); break;
+        case Type::String:
+          sqlite3_bind_text(statement, 2, slot.s.data(), static_cast<int>(slot.s.size()),
+                            SQLITE_STATIC);
+          break;
+      }
+    }
+    if (!run(statement)) return failed();
+  }
+  return run(commitTx.get()) || failed();
+}
+
+bool KeyValueStore::Impl::commit(bool wait) {
+  if (!db || !hasUnsaved()) return true;
+  std::unique_lock file(fileMutex, std::defer_lock);
+  if (wait)
+    file.lock();
+  else if (!file.try_lock())
+    return false;
+  std::string why;
+  if (!writePending(why)) {
+    if (!sqlite3_get_autocommit(db.get())) run(rollback.get());
+    if (!failing)
+      log::error("save store: cannot write to " + inQuotes(path) + " (" + why +
+                 "); the changes are kept and written at the next commit");
+    failing = true;
+    return false;
+  }
+  if (failing) log::info("save store: writing to " + inQuotes(path) + " works again");
+  failing = false;
+  for (Map::value_type* entry : dirty) {
+    entry->second.dirty = false;
+    if (!entry->second.present) values.erase(values.find(entry->first));
+  }
+  dirty.clear();
+  clearAll = false;
+  if (syncWanted) {
+    syncWanted = false;
+    syncer->request();
+  }
+  return true;
+}
+
+KeyValueStore::KeyValueStore(std::string dataDir)
+    : impl_(std::make_unique<Impl>(std::move(dataDir), true)) {}
+
+KeyValueStore::KeyValueStore(Engine& engine)
+    : impl_(std::make_unique<Impl>(engine.options().dataDir, false)), engine_(&engine) {
+  engine.addSystem(*this);
+}
+
+KeyValueStore::~KeyValueStore() {
+  if (engine_) engine_->removeSystem(*this);
+}
+
+int KeyValueStore::getInt(std::string_view key) const {
+  const Slot* slot = impl_->find(key);
+  return slot && slot->type == Type::Int ? slot->i : 0;
+}
+
+float KeyValueStore::getFloat(std::string_view key) const {
+  const Slot* slot = impl_->find(key);
+  return slot && slot->type == Type::Float ? slot->f : 0.0f;
+}
+
+std::string KeyValueStore::getString(std::string_view key) const {
+  const Slot* slot = impl_->find(key);
+  return slot && slot->type == Type::String ? slot->s : std::string();
+}
+
+void KeyValueStore::setInt(std::string_view key, int value) { impl_->write(key, Type::Int).i = value; }
+
+void KeyValueStore::setFloat(std::string_view key, float value) {
+  impl_->write(key, Type::Float).f = value;
+}
+
+void KeyValueStore::setString(std::string_view key, std::string_view value) {
+  impl_->write(key, Type::String).s.assign(value);
+}
+
+bool KeyValueStore::has(std::string_view key) const { return impl_->find(key) != nullptr; }
+
+void KeyValueStore::remove(std::string_view key) { impl_->remove(key); }
+
+void KeyValueStore::removeAll() { impl_->removeAll(); }
+
+void KeyValueStore::save() {
+  if (!impl_->db) return;
+  // The commit is quick (the log is not synced); the sync is the writer thread's.
+  if (impl_->commit())
+    impl_->syncer->request();
+  else
+    impl_->syncWanted = true;
+}
+
+std::vector<KeyValueStore::Entry> KeyValueStore::entries() const {
+  std::vector<Entry> list;
+  for (const auto& [key, slot] : impl_->values) {
+    if (!slot.present) continue;
+    std::string text;
+    switch (slot.type) {
+      case Type::Int: text = std::to_string(slot.i); break;
+      case Type::Float: {
+        char digits[32];
+        auto end = std::to_chars(digits, digits + sizeof digits, slot.f).ptr;
+        text.assign(digits, end);
+        break;
+      }
+      case Type::String: text = slot.s; break;
+    }
+    list.push_back({key, slot.type, std::move(text)});
+  }
+  std::sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+  return list;
+}
+
+const std::string& KeyValueStore::path() const { return impl_->path; }
+
+bool KeyValueStore::isPersistent() const { return impl_->db != nullptr; }
+
+bool KeyValueStore::hasUnsavedChanges() const { return impl_->hasUnsaved(); }
+
+void KeyValueStore::endOfFrame() { impl_->commit(); }
+
+}  // namespace citybus

@@ -1,0 +1,45 @@
+#pragma once
+// A scratch folder for one test, removed afterwards, and a plain look at a store file.
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "citybus-store-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
+  }
+  ~TempDir() { std::filesystem::remove_all(dir_); }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  std::string path() const { return dir_.string(); }
+  std::string path(const std::string& relative) const { return (dir_ / relative).string(); }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+// The first column of the first row `sql` gives on the file at `path`, read by a connection of
+// its own; "<no row>" when there is none.
+inline std::string sqlOne(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  std::string result = "<no row>";
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+      result = std::string("<error: ") + sqlite3_errmsg(db) + ">";
+    else if (sqlite3_step(statement) == SQLITE_ROW) {
+      auto text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+      result = text ? text : "<null>";
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return result;
+}
