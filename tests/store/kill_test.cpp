@@ -65,7 +65,7 @@ TEST(StoreKill, AKilledWriterLeavesAnIntactStoreWithEveryFrameItCommitted) {
   TempDir dir;
   Random random(11);
   int committed = 0;
-  for (int round = 0; round < 5; ++round) {
+  for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
@@ -76,7 +76,9 @@ TEST(StoreKill, AKilledWriterLeavesAnIntactStoreWithEveryFrameItCommitted) {
       writeFramesUntilKilled(dir.path(), pipeFds[1]);
     }
     close(pipeFds[1]);
-    int last = readReports(pipeFds[0], random.range(20, 300));
+    int last = readReports(pipeFds[0], random.range(20, 200));
+    // Somewhere in the next frame: before, inside or after its commit.
+    usleep(static_cast<useconds_t>(random.range(0, 1000)));
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
