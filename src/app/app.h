@@ -16,6 +16,7 @@ struct AppOptions {
 };
 
 void addPlayCommand(CLI::App& app, AppOptions& options);
+void addProfileCommand(CLI::App& app, AppOptions& options);
 // What plain `citybus` does.
 int playDefault(const AppOptions& options);
 

@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(0, 1);
 
   citybus::addPlayCommand(app, options);
+  citybus::addProfileCommand(app, options);
 
   CLI11_PARSE(app, argc, argv);
   if (app.get_subcommands().empty()) return citybus::playDefault(options);

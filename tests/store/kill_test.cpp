@@ -13,7 +13,7 @@
 #include "platform/engine.h"
 #include "platform/random.h"
 #include "platform/store.h"
-#include "store/temp_dir.h"
+#include "store/support.h"
 
 using namespace citybus;
 

@@ -12,17 +12,10 @@
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/store.h"
-#include "store/temp_dir.h"
+#include "store/support.h"
 
 using namespace citybus;
 using Type = KeyValueStore::Type;
-
-namespace citybus {
-void PrintTo(const KeyValueStore::Entry& e, std::ostream* out) {
-  *out << "{" << ::testing::PrintToString(e.key) << ", type " << static_cast<int>(e.type) << ", "
-       << ::testing::PrintToString(e.value) << "}";
-}
-}  // namespace citybus
 
 namespace {
 

@@ -1,11 +1,17 @@
 #pragma once
-// A scratch folder for one test, removed afterwards, and a plain look at a store file.
+// For the store's tests: a scratch folder, removed afterwards; a plain look at a store file;
+// readable store entries in failure messages.
 
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/store.h"
 
 class TempDir {
  public:
@@ -43,3 +49,10 @@ inline std::string sqlOne(const std::string& path, const std::string& sql) {
   sqlite3_close(db);
   return result;
 }
+
+namespace citybus {
+inline void PrintTo(const KeyValueStore::Entry& e, std::ostream* out) {
+  *out << "{" << ::testing::PrintToString(e.key) << ", type " << static_cast<int>(e.type) << ", "
+       << ::testing::PrintToString(e.value) << "}";
+}
+}  // namespace citybus

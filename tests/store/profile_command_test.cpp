@@ -1,0 +1,145 @@
+// `citybus profile`, run as its own process on a store that the test reads and writes.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/store.h"
+#include "store/support.h"
+
+using namespace citybus;
+using Type = KeyValueStore::Type;
+
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Runs `citybus --data-dir DIR profile ARGS...` with `input` on its standard input.
+Outcome profile(const TempDir& dir, std::vector<std::string> args, const std::string& input = "") {
+  const std::string in = dir.path("stdin"), out = dir.path("stdout"), err = dir.path("stderr");
+  std::ofstream(in) << input;
+  args.insert(args.begin(), {CITYBUS_BINARY, "--data-dir", dir.path("data"), "profile"});
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(open(in.c_str(), O_RDONLY), 0);
+    dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+    dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+}
+
+TEST(ProfileCommand, SetTakesTheTypeFromTheValueOrFromItsFlag) {
+  TempDir dir;
+  struct Case {
+    std::vector<std::string> args;
+    Type type;
+    std::string value;
+  };
+  const std::vector<Case> cases = {
+      {{"12"}, Type::Int, "12"},
+      {{"-5"}, Type::Int, "-5"},
+      {{"1.5"}, Type::Float, "1.5"},
+      {{"1e3"}, Type::Float, "1000"},
+      {{"bus modern"}, Type::String, "bus modern"},
+      {{"inf"}, Type::String, "inf"},
+      {{""}, Type::String, ""},
+      {{"--string", "12"}, Type::String, "12"},
+      {{"--float", "3"}, Type::Float, "3"},
+      {{"--int", "7"}, Type::Int, "7"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"set", "K"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(testing::PrintToString(args));
+    Outcome run = profile(dir, args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    KeyValueStore store(dir.path("data"));
+    EXPECT_EQ(store.entries(), (std::vector<KeyValueStore::Entry>{{"K", c.type, c.value}}));
+  }
+}
+
+TEST(ProfileCommand, SetRefusesAValueItsTypeCannotHoldAndWritesNothing) {
+  TempDir dir;
+  const std::vector<std::vector<std::string>> cases = {
+      {"--int", "x"}, {"--int", "1.5"}, {"99999999999"}, {"--float", "nan"}, {"1e99"},
+  };
+  for (const auto& value : cases) {
+    std::vector<std::string> args = {"set", "K"};
+    args.insert(args.end(), value.begin(), value.end());
+    SCOPED_TRACE(testing::PrintToString(args));
+    Outcome run = profile(dir, args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("citybus profile: "), std::string::npos) << run.err;
+    EXPECT_FALSE(KeyValueStore(dir.path("data")).has("K"));
+  }
+}
+
+TEST(ProfileCommand, ShowGetAndDeleteReadWhatTheGameWrote) {
+  TempDir dir;
+  {
+    KeyValueStore store(dir.path("data"));
+    store.setInt("Gold", 2000);
+    store.setFloat("Volume", 0.5f);
+    store.setString("Busses_0", "bus modern");
+    store.setString("LoadingLevel", "");
+  }
+  Outcome show = profile(dir, {"show"});
+  EXPECT_EQ(show.status, 0);
+  EXPECT_EQ(show.out,
+            "Busses_0      string  \"bus modern\"\n"
+            "Gold          int     2000\n"
+            "LoadingLevel  string  \"\"\n"
+            "Volume        float   0.5\n");
+
+  Outcome get = profile(dir, {"get", "Busses_0"});
+  EXPECT_EQ(get.status, 0);
+  EXPECT_EQ(get.out, "bus modern\n");
+  EXPECT_EQ(profile(dir, {"get", "Missing"}).status, 1);
+
+  EXPECT_EQ(profile(dir, {"delete", "Gold"}).status, 0);
+  EXPECT_EQ(profile(dir, {"delete", "Gold"}).status, 1);
+  KeyValueStore store(dir.path("data"));
+  EXPECT_FALSE(store.has("Gold"));
+  EXPECT_TRUE(store.has("Volume"));
+}
+
+TEST(ProfileCommand, ResetDeletesEveryKeyOnlyOnceConfirmed) {
+  TempDir dir;
+  auto keys = [&] { return KeyValueStore(dir.path("data")).entries().size(); };
+  KeyValueStore(dir.path("data")).setInt("Gold", 1);
+
+  EXPECT_EQ(profile(dir, {"reset"}, "n\n").status, 1);
+  EXPECT_EQ(profile(dir, {"reset"}).status, 1) << "no answer is no";
+  EXPECT_EQ(keys(), 1u);
+
+  EXPECT_EQ(profile(dir, {"reset"}, "y\n").status, 0);
+  EXPECT_EQ(keys(), 0u);
+
+  KeyValueStore(dir.path("data")).setInt("Gold", 1);
+  EXPECT_EQ(profile(dir, {"reset", "--yes"}).status, 0);
+  EXPECT_EQ(keys(), 0u);
+}
+
+}  // namespace
