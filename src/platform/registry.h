@@ -54,9 +54,12 @@ struct Field {
   std::string name;
   FieldKind kind;
   std::function<void*(Component&)> address;
-  // For component references: the referred type and a checked cast to it.
+  // For component references: the referred type, a checked cast to it, and how to store a
+  // found target in the field (or at a position of the list field, which `resize` sizes).
   const TypeInfo& (*refType)() = nullptr;
   Component* (*cast)(Component*) = nullptr;
+  void (*assign)(void* field, size_t index, Component* target) = nullptr;
+  void (*resize)(void* field, size_t count) = nullptr;
 };
 
 // Lifecycle hooks a type overrides; the frame loop visits only those.
@@ -115,51 +118,76 @@ class TypeBuilder {
 
   void name(std::string n) { info_.name = std::move(n); }
 
-  template <class M>
-  void field(std::string n, M T::*member) {
-    Field f{std::move(n), FieldKind::Int, {}, nullptr, nullptr};
+  // Members of a base class of T serve as well as T's own.
+  template <class M, class B>
+    requires std::is_base_of_v<B, T>
+  void field(std::string n, M B::*member) {
+    Field f{std::move(n), FieldKind::Int, {}, nullptr, nullptr, nullptr, nullptr};
     f.address = [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); };
     if constexpr (isRef<M>::value) {
       using Target = typename isRef<M>::target;
       static_assert(std::is_base_of_v<Component, Target>);
       f.kind = FieldKind::ComponentRef;
       setTarget<Target>(f);
+      f.assign = [](void* field, size_t, Component* c) {
+        *static_cast<Ref<Target>*>(field) = Ref<Target>(dynamic_cast<Target*>(c));
+      };
     } else if constexpr (isRefList<M>::value) {
       using Target = typename isRefList<M>::target;
       static_assert(std::is_base_of_v<Component, Target>);
       f.kind = FieldKind::ComponentRefList;
       setTarget<Target>(f);
+      f.assign = [](void* field, size_t i, Component* c) {
+        (*static_cast<std::vector<Ref<Target>>*>(field))[i] = Ref<Target>(dynamic_cast<Target*>(c));
+      };
+      f.resize = [](void* field, size_t count) {
+        auto& list = *static_cast<std::vector<Ref<Target>>*>(field);
+        list.clear();
+        list.resize(count);
+      };
     } else {
       f.kind = FieldKindOf<M>::value;
     }
     info_.addField(std::move(f));
   }
 
-  void op(std::string n, void (T::*fn)()) {
+  template <class B>
+    requires std::is_base_of_v<B, T>
+  void op(std::string n, void (B::*fn)()) {
     info_.addOperation({std::move(n), ArgKind::None,
                         [fn](Component& c, const Argument&) { (static_cast<T&>(c).*fn)(); }});
   }
-  void op(std::string n, void (T::*fn)(int)) {
+  template <class B>
+    requires std::is_base_of_v<B, T>
+  void op(std::string n, void (B::*fn)(int)) {
     info_.addOperation({std::move(n), ArgKind::Int, [fn](Component& c, const Argument& a) {
                           (static_cast<T&>(c).*fn)(std::get<int>(a));
                         }});
   }
-  void op(std::string n, void (T::*fn)(float)) {
+  template <class B>
+    requires std::is_base_of_v<B, T>
+  void op(std::string n, void (B::*fn)(float)) {
     info_.addOperation({std::move(n), ArgKind::Float, [fn](Component& c, const Argument& a) {
                           (static_cast<T&>(c).*fn)(std::get<float>(a));
                         }});
   }
-  void op(std::string n, void (T::*fn)(bool)) {
+  template <class B>
+    requires std::is_base_of_v<B, T>
+  void op(std::string n, void (B::*fn)(bool)) {
     info_.addOperation({std::move(n), ArgKind::Bool, [fn](Component& c, const Argument& a) {
                           (static_cast<T&>(c).*fn)(std::get<bool>(a));
                         }});
   }
-  void op(std::string n, void (T::*fn)(const std::string&)) {
+  template <class B>
+    requires std::is_base_of_v<B, T>
+  void op(std::string n, void (B::*fn)(const std::string&)) {
     info_.addOperation({std::move(n), ArgKind::String, [fn](Component& c, const Argument& a) {
                           (static_cast<T&>(c).*fn)(std::get<std::string>(a));
                         }});
   }
-  void op(std::string n, void (T::*fn)(std::string)) {
+  template <class B>
+    requires std::is_base_of_v<B, T>
+  void op(std::string n, void (B::*fn)(std::string)) {
     info_.addOperation({std::move(n), ArgKind::String, [fn](Component& c, const Argument& a) {
                           (static_cast<T&>(c).*fn)(std::get<std::string>(a));
                         }});

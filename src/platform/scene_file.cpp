@@ -518,18 +518,18 @@ struct ContentLoader::Builder {
         case FieldKind::ComponentRef:
           if (v.is_null()) break;
           if (Component* c = resolveComponent(v, *r.field, *r.scope, r.file, r.pointer))
-            *static_cast<Ref<Component>*>(addr) = Ref<Component>(c);
+            r.field->assign(addr, 0, c);
           break;
         case FieldKind::ComponentRefList: {
           if (!v.is_array()) {
             fault(r.file, r.pointer, "field \"" + r.field->name + "\" must be an array of references");
             break;
           }
-          auto& list = *static_cast<std::vector<Ref<Component>>*>(addr);
-          list.clear();
+          r.field->resize(addr, v.size());
           for (size_t i = 0; i < v.size(); ++i) {
-            if (v[i].is_null()) { list.emplace_back(); continue; }
-            list.emplace_back(resolveComponent(v[i], *r.field, *r.scope, r.file, at(r.pointer, i)));
+            if (v[i].is_null()) continue;
+            if (Component* c = resolveComponent(v[i], *r.field, *r.scope, r.file, at(r.pointer, i)))
+              r.field->assign(addr, i, c);
           }
           break;
         }
