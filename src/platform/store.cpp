@@ -35,7 +35,12 @@ constexpr int kOpenBusyMs = 2000;
 
 using Type = KeyValueStore::Type;
 
-std::string inQuotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string inQuotes(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted.append(1, '"').append(text).append(1, '"');
+  return quoted;
+}
 
 struct CloseDb {
   void operator()(sqlite3* db) const { sqlite3_close(db); }
