@@ -1,5 +1,10 @@
 #include "game_types/game_types.h"
 
+#include "mission/bus_similator_manager.h"
+#include "mission/level_engine.h"
+#include "mission/loading.h"
+#include "mission/loading_script.h"
+#include "mission/main_menu_rewarded.h"
 #include "platform/registry.h"
 #include "profile/show_one_time.h"
 
@@ -8,6 +13,11 @@ namespace citybus {
 // Every game component type that scene files may name, one line each.
 void registerGameTypes(TypeRegistry& types) {
   types.add<ShowOneTime>();
+  types.add<LevelEngine>();
+  types.add<LoadingScript>();
+  types.add<LOADING>();
+  types.add<MainMenuRewarded>();
+  types.add<BusSimilatorManager>();
 }
 
 }  // namespace citybus

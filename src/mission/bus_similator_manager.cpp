@@ -1,0 +1,26 @@
+#include "mission/bus_similator_manager.h"
+
+#include "platform/engine.h"
+#include "platform/store.h"
+#include "profile/database.h"
+
+namespace citybus {
+
+void BusSimilatorManager::GiveGoldSet(int hm) { how_much = hm; }
+
+void BusSimilatorManager::GiveGoldFor(const std::string& what) {
+  KeyValueStore& store = engine().service<KeyValueStore>();
+  const std::string key = "gg_for_" + what;
+  if (store.getInt(key) != 0) return;
+  store.setInt(key, 1);
+  Database& profile = Database::Instance();
+  profile.Gold(profile.Gold() + how_much);
+}
+
+void BusSimilatorManager::describe(TypeBuilder<BusSimilatorManager>& t) {
+  t.name("BusSimilatorManager");
+  t.op("GiveGoldSet", &BusSimilatorManager::GiveGoldSet);
+  t.op("GiveGoldFor", &BusSimilatorManager::GiveGoldFor);
+}
+
+}  // namespace citybus

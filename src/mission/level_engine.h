@@ -1,0 +1,27 @@
+#pragma once
+// The level opener: opens a mission, a free map or free mode once the profile has it open,
+// showing the loading panel and handing the choice to the loading screen on it. Numbers count
+// from 1.
+
+#include "mission/loading_script.h"
+#include "platform/scene.h"
+
+namespace citybus {
+
+class LevelEngine : public Component {
+ public:
+  Ref<SceneObject> LoadingPanel;
+  Ref<LoadingScript> loadingScript;
+
+  void OpenLevel(int Index);
+  void OpenFreeMap(int Index);
+  void OpenFreeMode();
+
+  static void describe(TypeBuilder<LevelEngine>& t);
+
+ private:
+  // The loading screen when it can take a request, after showing the panel; null otherwise.
+  LoadingScript* showLoading();
+};
+
+}  // namespace citybus
