@@ -1,0 +1,241 @@
+#include "platform/vehicle.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace citybus {
+
+namespace {
+// Below this speed the car counts as standing, and may change direction.
+constexpr float kStandstill = 0.5f;
+// Share of the engine's torque that reaches the wheels.
+constexpr float kDriveEfficiency = 0.9f;
+// Where the engine's torque starts to fall, as a share of its highest turning speed.
+constexpr float kTorquePeak = 0.6f;
+
+float deltaAngle(float from, float to) {
+  return std::fmod(to - from + 540.0f, 360.0f) - 180.0f;
+}
+}  // namespace
+
+// ---- VehicleController --------------------------------------------------------------------
+
+void VehicleController::drive(const DriveCommand& command) {
+  command_ = command;
+  driven_ = true;
+}
+
+void VehicleController::onEnable() { input_ = &engine().service<Input>(); }
+
+void VehicleController::onDisable() { holdStill(); }
+
+void VehicleController::holdStill() {
+  auto hold = [&](WheelCollider* w) {
+    w->motorTorque = 0;
+    w->brakeTorque = maxBrakeTorque;
+  };
+  for (auto& w : steeredWheels)
+    if (w) hold(w.get());
+  for (auto& w : drivenWheels)
+    if (w) hold(w.get());
+  braking_ = false;
+  engineRpm_ = idleRpm;
+}
+
+DriveCommand VehicleController::commandFromInput() {
+  DriveCommand c;
+  float vertical = input_->axis("Vertical");
+  c.steer = input_->axis("Horizontal");
+  c.handbrake = input_->button("Jump");
+  int direction = gear_ < 0 ? -1 : 1;
+  float along = vertical * direction;
+  if (along > 0) {
+    c.throttle = vertical;
+    braking_ = false;
+  } else if (along < 0) {
+    if (speed_ * direction > kStandstill || braking_) {
+      c.brake = -along;
+      braking_ = true;
+    } else {
+      c.throttle = vertical;
+    }
+  } else {
+    braking_ = false;
+  }
+  return c;
+}
+
+float VehicleController::engineTorqueAt(float rpm) const {
+  if (rpm >= maxRpm) return 0;
+  float peak = kTorquePeak * maxRpm;
+  if (rpm <= peak) return engineTorque;
+  return engineTorque * (1.0f - 0.5f * (rpm - peak) / (maxRpm - peak));
+}
+
+void VehicleController::shift(int to) {
+  gear_ = to;
+  shiftLeft_ = shiftTime;
+}
+
+void VehicleController::updateGear(float wheelRpm, float dt) {
+  shiftLeft_ = std::max(0.0f, shiftLeft_ - dt);
+  if (gear_ < 0) return;
+  int count = std::max(1, static_cast<int>(gearRatios.size()));
+  gear_ = std::clamp(gear_, 1, count);
+  if (!semiAutomaticGearbox || shiftLeft_ > 0 || gearRatios.empty()) return;
+  float rpm = wheelRpm * gearRatios[gear_ - 1] * finalDrive;
+  if (rpm > shiftUpRpm && gear_ < count)
+    shift(gear_ + 1);
+  else if (rpm < shiftDownRpm && gear_ > 1)
+    shift(gear_ - 1);
+}
+
+// Button presses last one frame, which may hold no physics step, so they are read here.
+void VehicleController::onFrame() {
+  if (semiAutomaticGearbox || driven_ || !playerControl_ || gear_ < 0) return;
+  int count = static_cast<int>(gearRatios.size());
+  if (input_->buttonDown("GearUp") && gear_ < count)
+    shift(gear_ + 1);
+  else if (input_->buttonDown("GearDown") && gear_ > 1)
+    shift(gear_ - 1);
+}
+
+void VehicleController::onPhysicsStep() {
+  if (!body_) body_ = getComponent<RigidBody>();
+  RigidBody* body = body_.get();
+  if (!body) return;
+  const float dt = clock().fixedDeltaTime();
+  Vec3 velocity = body->velocity();
+  speed_ = dot(velocity, transform().forward());
+  body->addForce(velocity * (-airDrag * velocity.length()));
+  if (!playerControl_) {
+    holdStill();
+    return;
+  }
+
+  DriveCommand c = driven_ ? command_ : commandFromInput();
+  int direction = gear_ < 0 ? -1 : 1;
+  float throttle = std::clamp(c.throttle, -1.0f, 1.0f);
+  float brake = std::clamp(c.brake, 0.0f, 1.0f);
+  if (throttle * direction < 0) {
+    if (std::abs(speed_) < kStandstill) {
+      direction = -direction;
+      gear_ = direction;
+      shiftLeft_ = 0;
+    } else {
+      brake = std::max(brake, -throttle * direction);
+      throttle = 0;
+    }
+  }
+  float power = std::abs(throttle);
+
+  float speedShare = std::clamp(std::abs(speed_) / std::max(topSpeed, 0.1f), 0.0f, 1.0f);
+  float limit = maxSteerAngle + (steerAngleAtTopSpeed - maxSteerAngle) * speedShare;
+  float turn = steerRate * dt;
+  steer_ += std::clamp(std::clamp(c.steer, -1.0f, 1.0f) * limit - steer_, -turn, turn);
+
+  float wheelRpm = 0;
+  int driven = 0;
+  for (auto& w : drivenWheels)
+    if (w) {
+      wheelRpm += std::abs(w->rpm());
+      ++driven;
+    }
+  if (driven) wheelRpm /= static_cast<float>(driven);
+  updateGear(wheelRpm, dt);
+  float ratio = gear_ < 0 ? reverseRatio : gearRatios.empty() ? 1.0f : gearRatios[gear_ - 1];
+  engineRpm_ = std::max(idleRpm, wheelRpm * ratio * finalDrive);
+  // The governor eases the drive off over the last unit per second below the top speed.
+  float top = direction > 0 ? topSpeed : reverseTopSpeed;
+  float governor = std::clamp(top - speed_ * static_cast<float>(direction), 0.0f, 1.0f);
+  float wheelTorque = 0;
+  if (shiftLeft_ <= 0 && driven)
+    wheelTorque = engineTorqueAt(engineRpm_) * power * governor * ratio * finalDrive *
+                  kDriveEfficiency / static_cast<float>(driven);
+
+  bool coasting = power == 0 && brake == 0;
+  for (auto& w : steeredWheels)
+    if (w) {
+      w->steerAngle = steer_;
+      w->motorTorque = 0;
+      w->brakeTorque = brake * maxBrakeTorque;
+    }
+  for (auto& w : drivenWheels)
+    if (w) {
+      float torque = brake * maxBrakeTorque;
+      if (c.handbrake) torque = std::max(torque, handbrakeTorque);
+      if (coasting) torque = std::max(torque, engineBrakeTorque);
+      w->motorTorque = wheelTorque * static_cast<float>(direction);
+      w->brakeTorque = torque;
+    }
+}
+
+void VehicleController::describe(TypeBuilder<VehicleController>& t) {
+  t.name("VehicleController");
+  t.field("steeredWheels", &VehicleController::steeredWheels);
+  t.field("drivenWheels", &VehicleController::drivenWheels);
+  t.field("maxSteerAngle", &VehicleController::maxSteerAngle);
+  t.field("steerAngleAtTopSpeed", &VehicleController::steerAngleAtTopSpeed);
+  t.field("steerRate", &VehicleController::steerRate);
+  t.field("engineTorque", &VehicleController::engineTorque);
+  t.field("idleRpm", &VehicleController::idleRpm);
+  t.field("maxRpm", &VehicleController::maxRpm);
+  t.field("gearRatios", &VehicleController::gearRatios);
+  t.field("reverseRatio", &VehicleController::reverseRatio);
+  t.field("finalDrive", &VehicleController::finalDrive);
+  t.field("shiftUpRpm", &VehicleController::shiftUpRpm);
+  t.field("shiftDownRpm", &VehicleController::shiftDownRpm);
+  t.field("shiftTime", &VehicleController::shiftTime);
+  t.field("maxBrakeTorque", &VehicleController::maxBrakeTorque);
+  t.field("handbrakeTorque", &VehicleController::handbrakeTorque);
+  t.field("engineBrakeTorque", &VehicleController::engineBrakeTorque);
+  t.field("airDrag", &VehicleController::airDrag);
+  t.field("topSpeed", &VehicleController::topSpeed);
+  t.field("reverseTopSpeed", &VehicleController::reverseTopSpeed);
+  t.field("semiAutomaticGearbox", &VehicleController::semiAutomaticGearbox);
+  t.field("playerControl", &VehicleController::playerControl_);
+}
+
+// ---- VehicleCamera ------------------------------------------------------------------------
+
+void VehicleCamera::setTarget(SceneObject* car) {
+  target_ = car;
+  placedFor_ = nullptr;
+}
+
+void VehicleCamera::place(float yaw, float y) {
+  Vec3 car = target_->transform().position();
+  Vec3 back = Quat::euler(0, yaw, 0) * Vec3::forward() * distance;
+  transform().setPosition({car.x - back.x, y, car.z - back.z});
+  transform().lookAt(car + Vec3::up() * lookHeight);
+}
+
+void VehicleCamera::onLateFrame() {
+  SceneObject* car = target_.get();
+  if (!car) return;
+  const Transform& t = car->transform();
+  float wantedYaw = t.rotation().yaw();
+  float wantedHeight = t.position().y + height;
+  if (placedFor_ != car) {
+    placedFor_ = car;
+    yaw_ = wantedYaw;
+    height_ = wantedHeight;
+  } else {
+    float dt = clock().deltaTime();
+    yaw_ += deltaAngle(yaw_, wantedYaw) * (1.0f - std::exp(-rotationDamping * dt));
+    height_ += (wantedHeight - height_) * (1.0f - std::exp(-heightDamping * dt));
+  }
+  place(yaw_, height_);
+}
+
+void VehicleCamera::describe(TypeBuilder<VehicleCamera>& t) {
+  t.name("VehicleCamera");
+  t.field("target", &VehicleCamera::target_);
+  t.field("distance", &VehicleCamera::distance);
+  t.field("height", &VehicleCamera::height);
+  t.field("lookHeight", &VehicleCamera::lookHeight);
+  t.field("rotationDamping", &VehicleCamera::rotationDamping);
+  t.field("heightDamping", &VehicleCamera::heightDamping);
+}
+
+}  // namespace citybus

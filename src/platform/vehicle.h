@@ -1,0 +1,131 @@
+#pragma once
+// The vehicle-physics package: the bus's `VehicleController`, a raycast vehicle on wheel
+// colliders, and `VehicleCamera`, which chases a given car.
+//
+// The controller sits on the bus's root, next to its RigidBody, and drives the WheelColliders
+// it is given. While it is switched off (the component disabled) or the player's control is
+// taken away, the bus stands with its brakes on and ignores its driver.
+//
+// Driving comes from the input state (`engine.service<Input>()`) unless a driver program has
+// taken over with `drive()`:
+// - axis "Vertical": up drives in the current direction, down brakes; at a standstill a fresh
+//   press down (or up, when reversing) changes direction, so holding the brake never turns
+//   into reversing by itself;
+// - axis "Horizontal": steering, right positive;
+// - button "Jump": the hand brake on the driven wheels;
+// - buttons "GearUp" and "GearDown": the forward gears, unless the gearbox is semi-automatic.
+
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/physics.h"
+
+namespace citybus {
+
+// What a driver program asks of the car each step. `throttle` is signed: its sign is the wanted
+// direction, which changes only at a standstill; asking the other way while moving brakes.
+struct DriveCommand {
+  float throttle = 0;  // -1 .. 1
+  float brake = 0;     // 0 .. 1
+  float steer = 0;     // -1 (left) .. 1 (right)
+  bool handbrake = false;
+};
+
+class VehicleController : public Behaviour {
+ public:
+  // Wheels that steer, and wheels the engine drives (a wheel may be both). Every one brakes.
+  std::vector<Ref<WheelCollider>> steeredWheels;
+  std::vector<Ref<WheelCollider>> drivenWheels;
+
+  float maxSteerAngle = 35;         // degrees, at a standstill
+  float steerAngleAtTopSpeed = 8;   // degrees
+  float steerRate = 70;             // degrees per second the front wheels turn
+  float engineTorque = 1000;        // newton-metres, at the top of the engine's band
+  float idleRpm = 700;
+  float maxRpm = 2400;
+  std::vector<float> gearRatios{3.4f, 2.0f, 1.4f, 1.0f, 0.75f};
+  float reverseRatio = 3.4f;
+  float finalDrive = 3.2f;
+  float shiftUpRpm = 1800;
+  float shiftDownRpm = 900;
+  float shiftTime = 0.3f;           // seconds without drive while a gear changes
+  float maxBrakeTorque = 6000;      // newton-metres per wheel
+  float handbrakeTorque = 8000;     // newton-metres per driven wheel
+  float engineBrakeTorque = 300;    // newton-metres per driven wheel when coasting
+  float airDrag = 4;                // newtons per (unit per second) squared
+  float topSpeed = 22;              // units per second
+  float reverseTopSpeed = 5;        // units per second
+  // Changes the forward gears by itself.
+  bool semiAutomaticGearbox = false;
+
+  // Whether the player's input (or the driver program) drives the bus.
+  bool playerControl() const { return playerControl_; }
+  void setPlayerControl(bool on) { playerControl_ = on; }
+
+  // A driver program takes over from the input state until `releaseDriver()`.
+  void drive(const DriveCommand& command);
+  void releaseDriver() { driven_ = false; }
+  bool isDriverProgram() const { return driven_; }
+
+  // Speed along the bus's forward, units per second, negative when rolling back.
+  float speed() const { return speed_; }
+  // 1 .. n forward, -1 reverse.
+  int gear() const { return gear_; }
+  float engineRpm() const { return engineRpm_; }
+
+  void onEnable() override;
+  void onDisable() override;
+  void onFrame() override;
+  void onPhysicsStep() override;
+
+  static void describe(TypeBuilder<VehicleController>& t);
+
+ private:
+  DriveCommand commandFromInput();
+  void shift(int to);
+  void updateGear(float wheelRpm, float dt);
+  float engineTorqueAt(float rpm) const;
+  void holdStill();
+
+  bool playerControl_ = true;
+  bool driven_ = false;
+  DriveCommand command_;
+  Input* input_ = nullptr;
+  Ref<RigidBody> body_;
+  int gear_ = 1;
+  float shiftLeft_ = 0;
+  float steer_ = 0;
+  float speed_ = 0;
+  float engineRpm_ = 0;
+  bool braking_ = false;  // the input's down is held as a brake, not as a wish to reverse
+};
+
+// A chase camera: stays `distance` behind the car it is given and `height` above it, swings
+// round after it with `rotationDamping` and follows its height with `heightDamping` (both per
+// second), and looks at a point `lookHeight` above the car. It jumps behind a car when it is
+// first given one.
+class VehicleCamera : public Behaviour {
+ public:
+  float distance = 14;
+  float height = 5;
+  float lookHeight = 1.5f;
+  float rotationDamping = 3;
+  float heightDamping = 2;
+
+  SceneObject* target() const { return target_.get(); }
+  void setTarget(SceneObject* car);
+
+  void onLateFrame() override;
+
+  static void describe(TypeBuilder<VehicleCamera>& t);
+
+ private:
+  void place(float yaw, float y);
+
+  Ref<SceneObject> target_;
+  Ref<SceneObject> placedFor_;
+  float yaw_ = 0;
+  float height_ = 0;
+};
+
+}  // namespace citybus
