@@ -2,8 +2,10 @@
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/physics.h"
 #include "platform/rendering.h"
 #include "platform/ui.h"
+#include "platform/vehicle.h"
 
 namespace citybus {
 
@@ -23,6 +25,13 @@ void registerPlatformTypes(TypeRegistry& types) {
   types.add<Animator>();
   types.add<AudioSource>();
   types.add<Analytics>();
+  types.add<RigidBody>();
+  types.add<BoxCollider>();
+  types.add<PlaneCollider>();
+  types.add<BoxSetCollider>();
+  types.add<WheelCollider>();
+  types.add<VehicleController>();
+  types.add<VehicleCamera>();
 }
 
 }  // namespace citybus
