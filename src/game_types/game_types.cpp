@@ -1,10 +1,15 @@
 #include "game_types/game_types.h"
 
+#include "mission/back_down_counter_script.h"
 #include "mission/bus_similator_manager.h"
+#include "mission/bus_stop_area_script.h"
+#include "mission/bus_stop_script.h"
 #include "mission/level_engine.h"
 #include "mission/loading.h"
 #include "mission/loading_script.h"
 #include "mission/main_menu_rewarded.h"
+#include "mission/material_loader.h"
+#include "mission/start_point_script.h"
 #include "platform/registry.h"
 #include "profile/show_one_time.h"
 
@@ -13,6 +18,11 @@ namespace citybus {
 // Every game component type that scene files may name, one line each.
 void registerGameTypes(TypeRegistry& types) {
   types.add<ShowOneTime>();
+  types.add<StartPointScript>();
+  types.add<BackDownCounterScript>();
+  types.add<MaterialLoader>();
+  types.add<BusStopAreaScript>();
+  types.add<BusStopScript>();
   types.add<LevelEngine>();
   types.add<LoadingScript>();
   types.add<LOADING>();

@@ -1,0 +1,204 @@
+#include "mission/start_point_script.h"
+
+#include <string>
+
+#include "ads/ad_requests.h"
+#include "catalogue/game_configs.h"
+#include "mission/bus_spawn.h"
+#include "mission/bus_stop_area_script.h"
+#include "mission/bus_stop_script.h"
+#include "platform/analytics.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/rendering.h"
+#include "platform/store.h"
+#include "platform/ui.h"
+#include "profile/database.h"
+
+namespace citybus {
+
+Ref<StartPointScript> StartPointScript::sp;
+
+namespace {
+void setText(const Ref<SceneObject>& holder, const std::string& value) {
+  if (!holder) return;
+  if (auto* t = holder->getComponent<Text>()) t->text = value;
+}
+void show(const Ref<SceneObject>& o, bool on) {
+  if (o) o->setActive(on);
+}
+}  // namespace
+
+void StartPointScript::onStart() {
+  engine().clock().setTimeScale(1);
+  sp = Ref<StartPointScript>(this);
+
+  bus = Ref<SceneObject>(SpawnBus(engine()));
+  if (bus) {
+    bus->transform().setPosition(transform().position());
+    bus->transform().setRotation(transform().rotation());
+    StartDriving(*bus);
+    if (camera) FollowWith(*camera, *bus);
+  }
+  if (camera) arrow = Ref<SceneObject>(camera->findChild("arrow"));
+  if (auto* r = getComponent<Renderer>()) r->setEnabled(false);
+
+  engine().invoke(*this, "TimeOut", time);
+  endingTime = static_cast<float>(clock().time()) + time;
+
+  for (size_t i = 0; i < busStops.size(); ++i) {
+    if (BusStopScript* stop = stopAt(static_cast<int>(i))) {
+      stop->startPoint = Ref<SceneObject>(&object());
+      stop->id = static_cast<int>(i);
+    } else {
+      log::error("start point \"" + object().name() + "\": bus stop " + std::to_string(i) +
+                 " has no BusStopScript");
+    }
+  }
+  engine().invoke(*this, "ActivateFirstBusStop", 1.0f);
+
+  if (isFreeMap) {
+    firstGain = gain;
+    gain = 0;
+    if (busStops.size() < 2)
+      log::error("free map \"" + object().name() + "\" has " + std::to_string(busStops.size()) +
+                 " stops; it needs at least two to hand out a next stop");
+  }
+}
+
+BusStopScript* StartPointScript::stopAt(int index) const {
+  if (index < 0 || index >= static_cast<int>(busStops.size()) || !busStops[index]) return nullptr;
+  return busStops[index]->getComponent<BusStopScript>();
+}
+
+void StartPointScript::openStop(int index) {
+  BusStopScript* stop = stopAt(index);
+  if (!stop) return;
+  stop->EnableAnimation();
+  stop->enabled = true;
+  if (stop->area) stop->area->Activate();
+}
+
+void StartPointScript::ActivateFirstBusStop() { openStop(busStopIndex); }
+
+void StartPointScript::onFrame() {
+  if (!arrow) return;
+  if (busStopIndex < 0 || busStopIndex >= static_cast<int>(busStops.size())) return;
+  const Ref<SceneObject>& target = busStops[busStopIndex];
+  if (!target) return;
+  Vec3 to = target->transform().position();
+  if (distance(arrow->transform().position(), to) > arrow_dist) {
+    arrow->setActive(true);
+    arrow->transform().lookAt(to);
+  } else {
+    arrow->setActive(false);
+  }
+}
+
+void StartPointScript::NextStop(BusStopScript& stop, BusStopAreaScript& area) {
+  int k = stop.id;
+  if (k != busStopIndex) return;
+  int count = static_cast<int>(busStops.size());
+  if (isFreeMap) {
+    // With a single stop no other can be drawn; the content error was reported at start.
+    if (count >= 2) {
+      do busStopIndex = engine().random().range(0, count);
+      while (busStopIndex == k);
+    }
+    double now = clock().time();
+    time = static_cast<float>(endingTime - now) + static_cast<float>(timeGain);
+    endingTime = static_cast<float>(now) + time;
+    gain += firstGain;
+    Database& profile = Database::Instance();
+    profile.Gold(profile.Gold() + firstGain);
+    profile.Save();
+  } else {
+    busStopIndex = k + 1;
+    if (busStopIndex == count) {
+      busStopIndex = k;
+      Win();
+      return;
+    }
+  }
+  stop.enabled = false;
+  area.Deactivate();
+  if (BusStopScript* next = stopAt(busStopIndex)) {
+    next->EnableAnimation();
+    log::info(std::to_string(busStopIndex));
+    next->enabled = true;
+    if (next->area) next->area->Activate();
+    log::info("Sonraki durağa başarıyla geçtik : " + std::to_string(busStopIndex));
+  }
+}
+
+void StartPointScript::Win() {
+  if (AdRequests* ads = AdRequests::instance()) ads->NetA_NetB();
+  Database& profile = Database::Instance();
+  profile.Gold(profile.Gold() + gain);
+  show(canvas, true);
+  show(winScreen, true);
+  setText(winScreenGainText, std::to_string(gain));
+  log::info("kazandın");
+  int m = GameConfigs::GetLevelID(engine().service<KeyValueStore>().getString("LoadingLevel"));
+  if (m != -1 && m + 1 < static_cast<int>(GameConfigs::Levels.size())) {
+    std::string next(GameConfigs::Levels[m + 1]);
+    profile.addLevel(next);
+    setText(newLevel, next);
+    if (Analytics* analytics = Analytics::instance()) analytics->logEvent("LevelNo" + next);
+  }
+  engine().clock().setTimeScale(0);
+}
+
+void StartPointScript::Lose() {
+  if (AdRequests* ads = AdRequests::instance()) ads->NetB_NetA();
+  show(canvas, true);
+  show(loseScreen, true);
+  setText(loseScreenGainText, std::to_string(gain));
+  log::info("kaybettin");
+  engine().clock().setTimeScale(0);
+}
+
+float StartPointScript::getRemainingTime() const {
+  return endingTime - static_cast<float>(clock().time());
+}
+
+void StartPointScript::TimeOut() {
+  float remaining = getRemainingTime();
+  if (remaining <= 0) Lose();
+  else engine().invoke(*this, "TimeOut", remaining);
+}
+
+void StartPointScript::ExtraTime() {
+  if (world().find("LoadingScreen")) engine().clock().setTimeScale(0);
+}
+
+void StartPointScript::GiveExtraTime() {
+  engine().clock().setTimeScale(1);
+  show(loseScreen, false);
+  endingTime += 30;
+  engine().invoke(*this, "TimeOut", 30.0f);
+}
+
+void StartPointScript::describe(TypeBuilder<StartPointScript>& t) {
+  t.name("StartPointScript");
+  t.field("time", &StartPointScript::time);
+  t.field("gain", &StartPointScript::gain);
+  t.field("isFreeMap", &StartPointScript::isFreeMap);
+  t.field("timeGain", &StartPointScript::timeGain);
+  t.field("camera", &StartPointScript::camera);
+  t.field("canvas", &StartPointScript::canvas);
+  t.field("busStops", &StartPointScript::busStops);
+  t.field("loseScreen", &StartPointScript::loseScreen);
+  t.field("winScreen", &StartPointScript::winScreen);
+  t.field("winScreenGainText", &StartPointScript::winScreenGainText);
+  t.field("loseScreenGainText", &StartPointScript::loseScreenGainText);
+  t.field("newLevel", &StartPointScript::newLevel);
+  t.op("ActivateFirstBusStop", &StartPointScript::ActivateFirstBusStop);
+  t.op("Win", &StartPointScript::Win);
+  t.op("Lose", &StartPointScript::Lose);
+  t.op("TimeOut", &StartPointScript::TimeOut);
+  t.op("ExtraTime", &StartPointScript::ExtraTime);
+  t.op("GiveExtraTime", &StartPointScript::GiveExtraTime);
+}
+
+}  // namespace citybus

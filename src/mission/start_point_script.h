@@ -1,0 +1,61 @@
+#pragma once
+// The route controller of a mission or free map: spawns the player's bus at the start point,
+// runs the time limit, opens the route's stops one after another as each is completed, and ends
+// in a win that pays the mission's gold, or in the lose state. A free map hands out random stops
+// without end, each paying gold and adding time.
+
+#include <vector>
+
+#include "platform/scene.h"
+
+namespace citybus {
+
+class BusStopScript;
+class BusStopAreaScript;
+
+class StartPointScript : public Component {
+ public:
+  float time = 0;
+  int gain = 0;
+  int firstGain = 0;
+  bool isFreeMap = false;
+  int timeGain = 0;
+  Ref<SceneObject> camera;
+  Ref<SceneObject> canvas;
+  std::vector<Ref<SceneObject>> busStops;
+  int busStopIndex = 0;
+  float endingTime = 0;
+  Ref<SceneObject> bus;
+  Ref<SceneObject> arrow;
+  float arrow_dist = 25;
+  Ref<SceneObject> loseScreen;
+  Ref<SceneObject> winScreen;
+  Ref<SceneObject> winScreenGainText;
+  Ref<SceneObject> loseScreenGainText;
+  Ref<SceneObject> newLevel;
+
+  // The route controller that started last.
+  static Ref<StartPointScript> sp;
+
+  void onStart() override;
+  void onFrame() override;
+
+  void ActivateFirstBusStop();
+  void NextStop(BusStopScript& stop, BusStopAreaScript& area);
+  void Win();
+  void Lose();
+  float getRemainingTime() const;
+  // Loses when the time has run out; a deadline that has moved since the call was armed arms
+  // it again for the time that remains.
+  void TimeOut();
+  void ExtraTime();
+  void GiveExtraTime();
+
+  static void describe(TypeBuilder<StartPointScript>& t);
+
+ private:
+  BusStopScript* stopAt(int index) const;
+  void openStop(int index);
+};
+
+}  // namespace citybus
