@@ -1,5 +1,6 @@
 #include "game_types/game_types.h"
 
+#include "autopilot/street_grid.h"
 #include "mission/back_down_counter_script.h"
 #include "mission/bus_similator_manager.h"
 #include "mission/bus_stop_area_script.h"
@@ -18,6 +19,7 @@ namespace citybus {
 // Every game component type that scene files may name, one line each.
 void registerGameTypes(TypeRegistry& types) {
   types.add<ShowOneTime>();
+  types.add<StreetGrid>();
   types.add<StartPointScript>();
   types.add<BackDownCounterScript>();
   types.add<MaterialLoader>();
