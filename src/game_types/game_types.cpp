@@ -5,7 +5,10 @@
 #include "mission/bus_similator_manager.h"
 #include "mission/bus_stop_area_script.h"
 #include "mission/bus_stop_script.h"
+#include "mission/game_over_menu_controller.h"
 #include "mission/level_engine.h"
+#include "mission/level_rewarded.h"
+#include "mission/level_selector.h"
 #include "mission/loading.h"
 #include "mission/loading_script.h"
 #include "mission/main_menu_rewarded.h"
@@ -30,6 +33,9 @@ void registerGameTypes(TypeRegistry& types) {
   types.add<LOADING>();
   types.add<MainMenuRewarded>();
   types.add<BusSimilatorManager>();
+  types.add<LevelSelector>();
+  types.add<GameOverMenuController>();
+  types.add<LevelRewarded>();
 }
 
 }  // namespace citybus

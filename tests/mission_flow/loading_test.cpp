@@ -32,7 +32,7 @@ class Loading : public flow::Flow {
  protected:
   explicit Loading(std::string dir = flow::fixtureDir()) : Flow(std::move(dir)) {}
 
-  LevelEngine& levels() { return component<LevelEngine>("Levels"); }
+  LevelEngine& levels() { return *engine.world().findObjectOfType<LevelEngine>(); }
   SceneObject* panel() { return engine.world().find("Canvas/LoadingPanel"); }
 };
 

@@ -1,0 +1,99 @@
+#include "mission/game_over_menu_controller.h"
+
+#include <string>
+
+#include "ads/ad_requests.h"
+#include "catalogue/game_configs.h"
+#include "mission/loading_script.h"
+#include "mission/start_point_script.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/scene_manager.h"
+#include "platform/store.h"
+#include "platform/ui.h"
+
+namespace citybus {
+
+Ref<GameOverMenuController> GameOverMenuController::instance;
+
+void GameOverMenuController::onStart() { instance = this; }
+
+LevelEngine* GameOverMenuController::opener() const {
+  if (!levelEngine)
+    log::error("GameOverMenuController on \"" + object().name() + "\": levelEngine is not set");
+  return levelEngine.get();
+}
+
+void GameOverMenuController::PlayAgain() {
+  KeyValueStore& store = engine().service<KeyValueStore>();
+  const int mode = store.getInt("Mode");
+  if (mode == LoadingScript::kFreeMode) {
+    SceneManager& scenes = engine().scenes();
+    scenes.load(scenes.activeIndex());
+    engine().clock().setTimeScale(1);
+    return;
+  }
+  if (mode != LoadingScript::kMissionMode) return;
+  const std::string level = store.getString("LoadingLevel");
+  LevelEngine* levels = opener();
+  if (!levels) return;
+  if (int mission = GameConfigs::GetLevelID(level); mission != -1) {
+    levels->OpenLevel(mission + 1);
+  } else if (int freeMap = GameConfigs::GetFreeMapID(level); freeMap != -1) {
+    levels->OpenFreeMap(freeMap + 1);
+  } else {
+    log::error("GameOverMenuController: \"LoadingLevel\" holds \"" + level +
+               "\", which is no mission or free map");
+  }
+}
+
+void GameOverMenuController::NextLevel() {
+  const int mission =
+      GameConfigs::GetLevelID(engine().service<KeyValueStore>().getString("LoadingLevel"));
+  if (mission == -1 || mission + 1 >= static_cast<int>(GameConfigs::Levels.size())) return;
+  if (LevelEngine* levels = opener()) levels->OpenLevel(mission + 2);
+}
+
+void GameOverMenuController::MainMenu() {
+  // The win and lose panels stop the clock; the menu's delayed reveals need it running.
+  engine().clock().setTimeScale(1);
+  engine().scenes().load(GameConfigs::MainMenuScene);
+}
+
+void GameOverMenuController::DoubleCash() {
+  if (AdRequests* ads = AdRequests::instance())
+    ads->RewardVideo("2x");
+  else
+    log::warning("GameOverMenuController: no ad layer, so no \"2x\" video");
+}
+
+void GameOverMenuController::Reward_Added() {
+  if (DoublecashBtn) world().destroy(*DoublecashBtn);
+  StartPointScript* route = StartPointScript::sp.get();
+  if (!route) {
+    log::error("GameOverMenuController: Reward_Added with no route controller in the scene");
+    return;
+  }
+  Text* gainText = route->winScreenGainText ? route->winScreenGainText->getComponent<Text>()
+                                            : nullptr;
+  if (gainText)
+    gainText->text = std::to_string(route->gain * 2);
+  else
+    log::error("GameOverMenuController: the route controller's winScreenGainText has no text");
+}
+
+void GameOverMenuController::PauseTime() { engine().clock().setTimeScale(0); }
+
+void GameOverMenuController::describe(TypeBuilder<GameOverMenuController>& t) {
+  t.name("GameOverMenuController");
+  t.field("levelEngine", &GameOverMenuController::levelEngine);
+  t.field("DoublecashBtn", &GameOverMenuController::DoublecashBtn);
+  t.op("PlayAgain", &GameOverMenuController::PlayAgain);
+  t.op("NextLevel", &GameOverMenuController::NextLevel);
+  t.op("MainMenu", &GameOverMenuController::MainMenu);
+  t.op("DoubleCash", &GameOverMenuController::DoubleCash);
+  t.op("Reward_Added", &GameOverMenuController::Reward_Added);
+  t.op("PauseTime", &GameOverMenuController::PauseTime);
+}
+
+}  // namespace citybus

@@ -1,0 +1,34 @@
+#pragma once
+// The end-of-mission menu of a city scene: play again, go on to the next mission, back to the
+// main menu, or a rewarded video that doubles the mission's gain once.
+
+#include "mission/level_engine.h"
+#include "platform/scene.h"
+
+namespace citybus {
+
+class GameOverMenuController : public Component {
+ public:
+  // The end menu of the scene that started last, for the ad layer's reward call.
+  static Ref<GameOverMenuController> instance;
+
+  Ref<LevelEngine> levelEngine;
+  Ref<SceneObject> DoublecashBtn;
+
+  void onStart() override;
+
+  void PlayAgain();
+  void NextLevel();
+  void MainMenu();
+  void DoubleCash();
+  // The ad layer's call once the "2x" reward has been paid.
+  void Reward_Added();
+  void PauseTime();
+
+  static void describe(TypeBuilder<GameOverMenuController>& t);
+
+ private:
+  LevelEngine* opener() const;
+};
+
+}  // namespace citybus

@@ -1,0 +1,23 @@
+#include "mission/level_rewarded.h"
+
+#include "mission/start_point_script.h"
+#include "platform/log.h"
+
+namespace citybus {
+
+void LevelRewarded::give() {
+  if (StartPointScript* route = StartPointScript::sp.get())
+    route->GiveExtraTime();
+  else
+    log::error("LevelRewarded: no route controller is running, so there is no time to extend");
+}
+
+void LevelRewarded::Not() {}
+
+void LevelRewarded::describe(TypeBuilder<LevelRewarded>& t) {
+  t.name("LevelRewarded");
+  t.op("give", &LevelRewarded::give);
+  t.op("not", &LevelRewarded::Not);
+}
+
+}  // namespace citybus

@@ -1,0 +1,34 @@
+#pragma once
+// Prepares a city scene for what the loading screen handed over: in free mode ("Mode" 1) it
+// spawns the player's bus at a random spawn point as soon as it is created, before anything in
+// the scene starts; in mission mode ("Mode" 2) it switches on, at its start, only the set-up
+// child named like "LoadingLevel", whose route controller then spawns the bus. A child tagged
+// "Map0 (1)" serves every mission its comma-separated name lists.
+
+#include <vector>
+
+#include "platform/scene.h"
+
+namespace citybus {
+
+class LevelSelector : public Behaviour {
+ public:
+  // The bus spawned here in free mode.
+  Ref<SceneObject> bus;
+  Ref<SceneObject> camera1;
+  std::vector<Ref<SceneObject>> spawnPoint;
+
+  void onCreate() override;
+  void onStart() override;
+  // Free mode only: a fresh bus at a new random spawn point, in place of the present one.
+  void FreeRestart();
+
+  static void describe(TypeBuilder<LevelSelector>& t);
+
+ private:
+  int mode() const;
+  void spawnAtRandomPoint();
+  void hideOwnMesh();
+};
+
+}  // namespace citybus
