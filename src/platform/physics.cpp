@@ -52,7 +52,9 @@ int maskOf(int group) {
 }
 
 // What a Bullet object's user pointer points at.
-enum Tag : int { kColliderTag = 1, kBodyTag = 2 };
+// What a Bullet object's user pointer points at: a collider of its own, or a compound whose
+// parts each point at their collider.
+enum Tag : int { kColliderTag = 1, kCompoundTag = 2 };
 
 constexpr float kFriction = 0.8f;
 // Solid shapes closer than this count as touching, so that resting contact does not flicker.
@@ -97,10 +99,12 @@ struct ColliderState {
   // The boxes (or the plane) and their poses in the collider object's frame.
   std::vector<std::unique_ptr<btCollisionShape>> parts;
   std::vector<btTransform> partPoses;
-  // A box set standing alone is one compound of its boxes.
+  // A box set that is a trigger volume of its own is one compound of its boxes.
   std::unique_ptr<btCompoundShape> compound;
-  // Static colliders and trigger volumes are Bullet objects of their own.
+  // Trigger volumes and planes are Bullet objects of their own.
   std::unique_ptr<btCollisionObject> object;
+  // Other static colliders are parts of the world's one static compound.
+  bool inStatics = false;
 };
 
 struct BodyState {
@@ -145,6 +149,15 @@ struct PhysicsWorld::Impl {
   explicit Impl(Engine& e) : engine(e) {
     dynamics.setGravity(btVector3(0, -9.81f, 0));
     dynamics.setForceUpdateAllAabbs(false);
+    staticObject.setCollisionShape(&statics);
+    staticObject.setUserIndex(kCompoundTag);
+    staticObject.setFriction(kFriction);
+    staticObject.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    staticObject.setActivationState(ISLAND_SLEEPING);
+  }
+
+  ~Impl() {
+    if (staticsInWorld) dynamics.removeCollisionObject(&staticObject);
   }
 
   Engine& engine;
@@ -152,6 +165,12 @@ struct PhysicsWorld::Impl {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
+  // Every static box in one object, so that a city of many boxes costs a step no more than one
+  // (Bullet visits each of its objects several times a step).
+  btCompoundShape statics{true};
+  btCollisionObject staticObject;
+  bool staticsInWorld = false;
+  bool staticsChanged = false;
   btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
 
   uint64_t nextId = 1;
@@ -181,7 +200,7 @@ struct PhysicsWorld::Impl {
 
   static ColliderState* colliderAt(const btCollisionObject* o, int part) {
     if (o->getUserIndex() == kColliderTag) return static_cast<ColliderState*>(o->getUserPointer());
-    if (o->getUserIndex() != kBodyTag) return nullptr;
+    if (o->getUserIndex() != kCompoundTag) return nullptr;
     const auto* shape = static_cast<const btCompoundShape*>(o->getCollisionShape());
     int n = shape->getNumChildShapes();
     if (n == 0) return nullptr;
@@ -267,7 +286,7 @@ struct PhysicsWorld::Impl {
     return true;
   }
 
-  // A static collider or a trigger volume: a Bullet object of its own.
+  // A trigger volume or a plane: a Bullet object of its own.
   void buildObject(ColliderState& s) {
     Collider& c = s.owner;
     auto object = std::make_unique<btCollisionObject>();
@@ -308,7 +327,34 @@ struct PhysicsWorld::Impl {
     return s.owner.shape_ == Collider::Shape::BoxSet ? pose : pose * s.partPoses[0];
   }
 
+  void addToStatics(ColliderState& s) {
+    btTransform pose = poseOf(s.owner.transform());
+    for (size_t i = 0; i < s.parts.size(); ++i)
+      statics.addChildShape(pose * s.partPoses[i], s.parts[i].get());
+    s.inStatics = true;
+    staticsChanged = true;
+  }
+
+  // Brings the static object's bounds, and its presence in the world, up to date.
+  void syncStatics() {
+    if (!staticsChanged) return;
+    staticsChanged = false;
+    bool wanted = statics.getNumChildShapes() > 0;
+    if (wanted && !staticsInWorld)
+      dynamics.addCollisionObject(&staticObject, kStatic, maskOf(kStatic));
+    else if (!wanted && staticsInWorld)
+      dynamics.removeCollisionObject(&staticObject);
+    else if (wanted)
+      dynamics.updateSingleAabb(&staticObject);
+    staticsInWorld = wanted;
+  }
+
   void detach(ColliderState& s) {
+    if (s.inStatics) {
+      for (auto& part : s.parts) statics.removeChildShape(part.get());
+      s.inStatics = false;
+      staticsChanged = true;
+    }
     if (BodyState* home = s.home) {
       std::erase(home->solids, &s);
       std::erase(home->triggers, &s);
@@ -340,8 +386,10 @@ struct PhysicsWorld::Impl {
       (c.isTrigger_ ? home->triggers : home->solids).push_back(&s);
       markDirty(*home);
       if (c.isTrigger_) buildObject(s);
-    } else {
+    } else if (c.isTrigger_ || c.shape_ == Collider::Shape::Plane) {
       buildObject(s);
+    } else {
+      addToStatics(s);
     }
   }
 
@@ -394,7 +442,7 @@ struct PhysicsWorld::Impl {
     }
     b.compound = std::move(compound);
     btRigidBody& body = *b.body;
-    body.setUserIndex(kBodyTag);
+    body.setUserIndex(kCompoundTag);
     body.setUserPointer(&b);
     body.setWorldTransform(pose);
     body.setInterpolationWorldTransform(pose);
@@ -444,6 +492,7 @@ struct PhysicsWorld::Impl {
   }
 
   void flush() {
+    syncStatics();
     if (dirtyColliders.empty() && dirtyWheels.empty() && dirtyBodies.empty()) return;
     // Placing may mark more of each list; work until all are empty.
     while (!dirtyColliders.empty() || !dirtyWheels.empty() || !dirtyBodies.empty()) {
@@ -466,6 +515,7 @@ struct PhysicsWorld::Impl {
         rebuild(*b);
       }
     }
+    syncStatics();
   }
 
   // ---- stepping -------------------------------------------------------------------------
@@ -726,6 +776,11 @@ struct PhysicsWorld::Impl {
     std::vector<uint64_t> others;
     for (const Pair& p : triggerPairs)
       if (involves(p)) others.push_back(p.a == id ? p.b : p.a);
+    // Whatever rested on it must notice that it is gone.
+    for (const Pair& p : touchPairs)
+      if (involves(p))
+        if (ColliderState* o = find(p.a == id ? p.b : p.a); o && o->home && o->home->inWorld)
+          o->home->body->activate(true);
     std::erase_if(triggerPairs, involves);
     std::erase_if(touchPairs, involves);
     Collider& leaving = s.owner;
@@ -755,6 +810,7 @@ PhysicsWorld::~PhysicsWorld() {
   // Components normally leave before the world goes; any still here are cut loose.
   for (ColliderState* s : impl_->colliders) {
     if (s->object) impl_->dynamics.removeCollisionObject(s->object.get());
+    s->inStatics = false;
     s->home = nullptr;
     s->owner.world_ = nullptr;
   }

@@ -120,6 +120,25 @@ TEST(Bodies, MovingAnObjectByHandMovesItsBody) {
   EXPECT_NEAR(box.transform().position().y, 0.5f, 0.02f);
 }
 
+TEST(Bodies, ABodyAsleepOnAStaticBoxFallsWhenTheBoxGoes) {
+  Engine engine;
+  makeGround(engine);
+  auto& shelf = makeStaticBox(engine, "Shelf", {0, 2, 0}, {3, 1, 3});
+  makeStaticBox(engine, "Other", {10, 2, 0}, {3, 1, 3});
+  RigidBody& box = makeBox(engine, "Box", {0, 3, 0});
+  engine.runFor(4);
+  ASSERT_TRUE(box.isSleeping());
+  EXPECT_NEAR(box.transform().position().y, 3, 0.02f);
+  shelf.object().setActive(false);
+  engine.runFor(2);
+  EXPECT_NEAR(box.transform().position().y, 0.5f, 0.02f);
+  RaycastHit hit;
+  auto& physics = engine.service<PhysicsWorld>();
+  EXPECT_FALSE(physics.raycast({0, 10, 0}, {0, -1, 0}, 7.5f, hit));
+  ASSERT_TRUE(physics.raycast({10, 10, 0}, {0, -1, 0}, 10, hit));
+  EXPECT_EQ(hit.collider->object().name(), "Other");
+}
+
 TEST(Bodies, KinematicBodyFollowsItsObjectAndPushesOthers) {
   Engine engine;
   makeGround(engine);
