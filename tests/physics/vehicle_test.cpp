@@ -50,6 +50,8 @@ TEST_F(Bus, AcceleratesThenBrakesToAStandstillAndStaysThere) {
   engine.runFor(3);  // still holding the brake: it must not start reversing
   EXPECT_NEAR(position().z, at, 0.05f);
   EXPECT_GT(bus.controller->gear(), 0);
+  // Settled on its springs too, as a stop zone's check for a standing bus needs.
+  EXPECT_LT(bus.body->velocity().length(), 0.001f);
 }
 
 TEST_F(Bus, AFreshPressAtAStandstillChangesDirection) {
