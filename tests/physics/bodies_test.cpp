@@ -155,23 +155,28 @@ TEST(Bodies, KinematicBodyFollowsItsObjectAndPushesOthers) {
 }
 
 TEST(Bodies, CollisionIsReportedOnceWhenTouchingBegins) {
-  Engine engine;
-  SceneObject& ground = makeGround(engine);
-  auto& groundLog = ground.addComponent<CollisionLog>();
-  RigidBody& box = makeBox(engine, "Box", {0, 2, 0});
-  auto& boxLog = box.object().addComponent<CollisionLog>();
-  engine.runFor(3);
-  ASSERT_EQ(boxLog.entries.size(), 1u);
-  ASSERT_EQ(groundLog.entries.size(), 1u);
-  EXPECT_EQ(boxLog.entries[0].other, "Ground");
-  EXPECT_EQ(groundLog.entries[0].other, "Box");
-  ASSERT_FALSE(boxLog.entries[0].contacts.empty());
-  for (const ContactPoint& p : boxLog.entries[0].contacts) {
-    EXPECT_NEAR(p.point.y, 0, 0.1f);
-    EXPECT_LE(std::abs(p.point.x), 0.55f);
-    EXPECT_NEAR(p.normal.y, 1, 1e-3f);  // from the ground toward the box
+  for (bool onBox : {false, true}) {
+    SCOPED_TRACE(onBox ? "on a static box" : "on the ground plane");
+    Engine engine;
+    SceneObject& ground = onBox ? makeStaticBox(engine, "Ground", {0, -1, 0}, {4, 2, 4}).object()
+                                : makeGround(engine);
+    makeStaticBox(engine, "Elsewhere", {10, -1, 0}, {4, 2, 4});
+    auto& groundLog = ground.addComponent<CollisionLog>();
+    RigidBody& box = makeBox(engine, "Box", {0, 2, 0});
+    auto& boxLog = box.object().addComponent<CollisionLog>();
+    engine.runFor(3);
+    ASSERT_EQ(boxLog.entries.size(), 1u);
+    ASSERT_EQ(groundLog.entries.size(), 1u);
+    EXPECT_EQ(boxLog.entries[0].other, "Ground");
+    EXPECT_EQ(groundLog.entries[0].other, "Box");
+    ASSERT_FALSE(boxLog.entries[0].contacts.empty());
+    for (const ContactPoint& p : boxLog.entries[0].contacts) {
+      EXPECT_NEAR(p.point.y, 0, 0.1f);
+      EXPECT_LE(std::abs(p.point.x), 0.55f);
+      EXPECT_NEAR(p.normal.y, 1, 1e-3f);  // from the ground toward the box
+    }
+    EXPECT_NEAR(groundLog.entries[0].contacts[0].normal.y, -1, 1e-3f);
   }
-  EXPECT_NEAR(groundLog.entries[0].contacts[0].normal.y, -1, 1e-3f);
 }
 
 TEST(Bodies, CollisionOnAChildColliderAlsoReachesTheBodyObject) {
