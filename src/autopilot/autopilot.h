@@ -1,0 +1,52 @@
+#pragma once
+// Drives the player's bus the way a careful player would, through the same inputs a player
+// uses ("Vertical", "Horizontal"): along the lanes of the city's street grid to the route's
+// current stop, slowing for turns and below the zone's limit, and stopping inside the zone's
+// tolerance box facing the zone's way. Without a route (free mode) it tours the grid.
+
+#include <optional>
+
+#include "autopilot/lane_planner.h"
+#include "platform/scene.h"
+
+namespace citybus {
+
+class Input;
+class VehicleController;
+class BusStopAreaScript;
+class StreetGrid;
+
+class Autopilot : public Component {
+ public:
+  static constexpr float kCruiseSpeed = 9;
+  static constexpr float kTurnSpeed = 4;
+  static constexpr float kComfortableBraking = 0.9f;  // units per second squared
+  static constexpr float kWheelbase = 6.2f;
+
+  void onPhysicsStep() override;
+
+  // Whether it has a way to its target; false while there is nothing to drive or no way.
+  bool hasPlan() const { return path_.has_value(); }
+  int replans() const { return replans_; }
+
+ private:
+  bool findBus();
+  void neutral();
+  void replan();
+  void pickTourTarget();
+  void steerAndPace(float along);
+
+  Input* input_ = nullptr;
+  Ref<SceneObject> bus_;
+  Ref<VehicleController> controller_;
+  Ref<StreetGrid> grid_;
+  Ref<BusStopAreaScript> target_;
+  Vec3 tourTarget_;
+  Heading tourHeading_ = 0;
+  std::optional<LanePath> path_;
+  size_t segment_ = 0;
+  bool holding_ = false;
+  int replans_ = 0;
+};
+
+}  // namespace citybus
