@@ -1,7 +1,7 @@
 // One physics step (the physics-step hooks and the world's step) with the bus driving down a
 // street: alone on a plane, which is the baseline, then among 500 static boxes, as 500 objects
 // and as one box set. Each reports steps per second, and the city runs their time per step as
-// a ratio to the baseline's, measured in the same run.
+// a ratio to the baseline's, measured side by side in the same run.
 
 #include <benchmark/benchmark.h>
 
@@ -51,26 +51,31 @@ struct Scene {
   PhysicsWorld* physics = nullptr;
 };
 
-double secondsPerStep(Scene& scene, int steps) {
+double secondsFor(Scene& scene, int steps) {
   auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < steps; ++i) scene.step();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / steps;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Time per step of `scene` over time per step of the bus alone, taken in alternating short
+// stretches so that changes in the machine's load fall on both alike.
+double ratioToBusAlone(Scene& scene) {
+  Scene alone(City::None);
+  double city = 0, baseline = 0;
+  for (int round = 0; round < 40; ++round) {
+    city += secondsFor(scene, 100);
+    baseline += secondsFor(alone, 100);
+  }
+  return city / baseline;
 }
 
 void run(benchmark::State& state, City city) {
   Scene scene(city);
-  // The baseline, timed here as well so that the ratio compares steps of this very run.
-  double baseline = 0;
-  if (city != City::None) {
-    Scene alone(City::None);
-    baseline = secondsPerStep(alone, 3000);
-  }
   for (auto _ : state) scene.step();
   state.SetItemsProcessed(state.iterations());
   state.counters["steps_per_second"] = benchmark::Counter(
       static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  if (city != City::None)
-    state.counters["ratio_to_bus_alone"] = secondsPerStep(scene, 3000) / baseline;
+  if (city != City::None) state.counters["ratio_to_bus_alone"] = ratioToBusAlone(scene);
 }
 
 void BM_StepBusAlone(benchmark::State& state) { run(state, City::None); }
