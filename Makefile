@@ -13,7 +13,7 @@ build: bootstrap
 	@cmake --build --preset debug -j $(JOBS)
 
 play: build
-	build/debug/citybus play
+	build/debug/citybus autoplay --mission 1
 
 test: bootstrap
 	@cmake --preset asan >/dev/null

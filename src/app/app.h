@@ -17,6 +17,8 @@ struct AppOptions {
 
 void addPlayCommand(CLI::App& app, AppOptions& options);
 void addProfileCommand(CLI::App& app, AppOptions& options);
+void addAutoplayCommand(CLI::App& app, AppOptions& options);
+void addValidateCommand(CLI::App& app, AppOptions& options);
 // What plain `citybus` does.
 int playDefault(const AppOptions& options);
 

@@ -19,6 +19,8 @@ int main(int argc, char** argv) {
 
   citybus::addPlayCommand(app, options);
   citybus::addProfileCommand(app, options);
+  citybus::addAutoplayCommand(app, options);
+  citybus::addValidateCommand(app, options);
 
   CLI11_PARSE(app, argc, argv);
   if (app.get_subcommands().empty()) return citybus::playDefault(options);

@@ -1,0 +1,60 @@
+#pragma once
+// Plays a mission, a free map or free mode the way a player would: from the menu scene through
+// the level opener and the loading screen into the city, with the autopilot at the wheel, until
+// the mission is won or lost, the free map's stops are reached, or free mode's time is up.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace citybus {
+
+class Engine;
+
+struct PlayRequest {
+  enum class Kind { Mission, FreeMap, FreeMode };
+  Kind kind = Kind::Mission;
+  int number = 1;        // mission or free map, counted from 1
+  int stops = 10;        // free map: how many stops make the run
+  float seconds = 60;    // free mode: how long to drive
+  bool unlock = false;   // open (and for a free map buy) the choice first, as play would have
+};
+
+struct PlayProgress {
+  int stops = 0;
+  int stopsWanted = 0;
+  float timeLeft = 0;
+  float speed = 0;
+  double gameTime = 0;
+};
+
+struct PlayResult {
+  std::string name;    // "mission 7", "free map 2", "free mode"
+  std::string result;  // "won", "lost", "reached", "drove", "stuck"
+  bool success = false;
+  int stops = 0;
+  int stopsWanted = 0;
+  float timeLimit = 0;
+  float timeLeft = 0;
+  int goldBefore = 0;
+  int goldAfter = 0;
+  double gameSeconds = 0;  // of driving, from the route's start
+};
+
+class Playthrough {
+ public:
+  static constexpr float kFrameTime = 0.02f;
+
+  explicit Playthrough(Engine& engine) : engine_(engine) {}
+
+  // Checks that the choice can be played on this profile, opening it first when the request
+  // asks to; otherwise a message that says what is locked.
+  std::optional<std::string> prepare(const PlayRequest& request);
+  PlayResult run(const PlayRequest& request,
+                 const std::function<void(const PlayProgress&)>& progress = {});
+
+ private:
+  Engine& engine_;
+};
+
+}  // namespace citybus
