@@ -1,5 +1,6 @@
 #include "platform/registry.h"
 
+#include "platform/log.h"
 #include "platform/scene.h"
 
 namespace citybus {
@@ -38,7 +39,11 @@ std::optional<Argument> coerceArgument(ArgKind kind, const Argument& a) {
 }
 
 void Binding::invoke() const {
-  if (Component* c = target.get(); c && operation) operation->call(*c, argument);
+  Component* c = target.get();
+  if (!c || !operation) return;
+  // Bindings made in code may carry an argument of another kind than the operation takes.
+  if (auto a = coerceArgument(operation->arg, argument)) operation->call(*c, *a);
+  else log::error("binding: operation \"" + operation->name + "\" takes " + argKindName(operation->arg));
 }
 
 const Field* TypeInfo::field(std::string_view n) const {

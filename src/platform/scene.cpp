@@ -293,9 +293,9 @@ void World::adopt(std::vector<std::unique_ptr<SceneObject>> staged) {
   for (SceneObject* o : adopted) refreshTree(*o);
 }
 
-// Creation hooks for the whole subtree first (parents first), then enable and start queueing,
-// so that every creation hook has run before any component of the tree is enabled.
-void World::refreshTree(SceneObject& top) {
+// The components of a subtree, parents before children, held by Refs because hooks run while
+// the list is walked may destroy some of them.
+std::vector<Ref<Component>> World::componentsOf(SceneObject& top) {
   std::vector<Ref<Component>> order;
   std::vector<SceneObject*> stack{&top};
   while (!stack.empty()) {
@@ -304,6 +304,13 @@ void World::refreshTree(SceneObject& top) {
     for (auto& c : o->components_) order.emplace_back(c.get());
     for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
   }
+  return order;
+}
+
+// Creation hooks for the whole subtree first (parents first), then enable and start queueing,
+// so that every creation hook has run before any component of the tree is enabled.
+void World::refreshTree(SceneObject& top) {
+  std::vector<Ref<Component>> order = componentsOf(top);
   for (auto& r : order) {
     Component* c = r.get();
     if (!c || c->created_ || c->object_->staged_ || !c->object_->activeInHierarchy()) continue;
@@ -472,14 +479,7 @@ void World::destroyComponentNow(Component& c) {
 
 void World::destroyNow(SceneObject& top) {
   Ref<SceneObject> keep(&top);
-  std::vector<Ref<Component>> order;
-  std::vector<SceneObject*> stack{&top};
-  while (!stack.empty()) {
-    SceneObject* o = stack.back();
-    stack.pop_back();
-    for (auto& c : o->components_) order.emplace_back(c.get());
-    for (auto& ch : o->children_) stack.push_back(ch.get());
-  }
+  std::vector<Ref<Component>> order = componentsOf(top);
   for (auto& r : order)
     if (Component* c = r.get(); c && c->live_) goDead(*c);
   for (auto& r : order)

@@ -320,6 +320,7 @@ class World {
   void listRemove(List l, Component& c);
   void compact(List l);
   template <class F> void walk(List l, F&& call);
+  static std::vector<Ref<Component>> componentsOf(SceneObject& top);
   void refreshTree(SceneObject& o);
   void destroyNow(SceneObject& o);
   void detach(SceneObject& o);

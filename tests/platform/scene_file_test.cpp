@@ -238,3 +238,21 @@ TEST_F(SceneFiles, SceneNodesMayStartFromATemplate) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Bindings, ArgumentsAreConvertedOrRefusedWhenCalled) {
+  Engine engine;
+  auto& panel = engine.world().create("p").addComponent<Panel>();
+  const TypeInfo& type = typeInfo<Panel>();
+  Binding toFloat{Ref<Component>(&panel), type.operation("SetSpeed"), Argument{3}};
+  toFloat.invoke();
+  EXPECT_EQ(panel.speedSet, 3.0f);
+  log::clear();
+  Binding wrong{Ref<Component>(&panel), type.operation("Open"), Argument{std::string("x")}};
+  wrong.invoke();
+  EXPECT_EQ(panel.opened, -1);
+  EXPECT_TRUE(log::contains("\"Open\" takes an integer"));
+}
+
+}  // namespace
