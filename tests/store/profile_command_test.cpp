@@ -1,53 +1,24 @@
 // `citybus profile`, run as its own process on a store that the test reads and writes.
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/store.h"
 #include "store/support.h"
+#include "support/citybus_process.h"
 
 using namespace citybus;
 using Type = KeyValueStore::Type;
 
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // Runs `citybus --data-dir DIR profile ARGS...` with `input` on its standard input.
 Outcome profile(const TempDir& dir, std::vector<std::string> args, const std::string& input = "") {
-  const std::string in = dir.path("stdin"), out = dir.path("stdout"), err = dir.path("stderr");
-  std::ofstream(in) << input;
-  args.insert(args.begin(), {CITYBUS_BINARY, "--data-dir", dir.path("data"), "profile"});
-  pid_t child = fork();
-  if (child == 0) {
-    dup2(open(in.c_str(), O_RDONLY), 0);
-    dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-    dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+  args.insert(args.begin(), {"--data-dir", dir.path("data"), "profile"});
+  return runCitybus(dir.path(), std::move(args), input);
 }
 
 TEST(ProfileCommand, SetTakesTheTypeFromTheValueOrFromItsFlag) {

@@ -1,0 +1,45 @@
+#pragma once
+// Runs the citybus program as its own process, with files for its standard streams.
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+inline std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Runs `citybus ARGS...` with `input` on its standard input; `scratch` is a folder for the
+// streams' files.
+inline Outcome runCitybus(const std::string& scratch, std::vector<std::string> args,
+                          const std::string& input = "") {
+  const std::string in = scratch + "/stdin", out = scratch + "/stdout", err = scratch + "/stderr";
+  std::ofstream(in) << input;
+  args.insert(args.begin(), CITYBUS_BINARY);
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(open(in.c_str(), O_RDONLY), 0);
+    dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+    dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+}
