@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "autopilot/playthrough.h"
+
 namespace citybus {
 
 struct AppOptions {
@@ -21,5 +23,8 @@ void addAutoplayCommand(CLI::App& app, AppOptions& options);
 void addValidateCommand(CLI::App& app, AppOptions& options);
 // What plain `citybus` does.
 int playDefault(const AppOptions& options);
+// Plays a choice headlessly with the autopilot on the profile of `options`; a mission numbered
+// 0 is the newest open one. The exit status: 0 won or reached, 1 not, 2 refused.
+int autoplay(const AppOptions& options, PlayRequest request, bool json, bool verbose);
 
 }  // namespace citybus

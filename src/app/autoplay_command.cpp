@@ -1,13 +1,15 @@
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
 #include "app/app.h"
 #include "app/play_report.h"
 #include "autopilot/playthrough.h"
+#include "catalogue/game_configs.h"
 #include "game_types/game_types.h"
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "platform/store.h"
+#include "profile/database.h"
 
 namespace citybus {
 
@@ -24,7 +26,7 @@ struct AutoplayOptions {
   bool verbose = false;
 };
 
-int runAutoplay(const AppOptions& app, const AutoplayOptions& o) {
+PlayRequest requestOf(const AutoplayOptions& o) {
   PlayRequest request;
   if (o.mission) {
     request.kind = PlayRequest::Kind::Mission;
@@ -38,15 +40,29 @@ int runAutoplay(const AppOptions& app, const AutoplayOptions& o) {
     request.seconds = o.seconds;
   }
   request.unlock = o.unlock;
+  return request;
+}
 
-  log::setEcho(o.verbose);
+// The newest mission open on the profile, counted from 1.
+int newestOpenMission() {
+  int newest = 1;
+  for (const std::string& id : Database::Instance().Levels())
+    newest = std::max(newest, GameConfigs::GetLevelID(id) + 1);
+  return newest;
+}
+
+}  // namespace
+
+int autoplay(const AppOptions& app, PlayRequest request, bool json, bool verbose) {
+  log::setEcho(verbose);
   EngineOptions eo;
   eo.contentDir = app.contentDir;
   eo.dataDir = app.dataDir;
   eo.seed = app.seed;
   Engine engine(eo);
   registerGameTypes(engine.types());
-  engine.service<KeyValueStore>();
+  if (request.kind == PlayRequest::Kind::Mission && request.number == 0)
+    request.number = newestOpenMission();
 
   Playthrough play(engine);
   if (auto refusal = play.prepare(request)) {
@@ -59,10 +75,11 @@ int runAutoplay(const AppOptions& app, const AutoplayOptions& o) {
     status.show(progressLine(name, p));
   });
   status.clear();
-  std::printf("%s\n", (o.json ? jsonLine(request, result) : summaryLine(result)).c_str());
+  std::printf("%s\n", (json ? jsonLine(request, result) : summaryLine(result)).c_str());
   return result.success ? 0 : 1;
 }
 
+namespace {
 }  // namespace
 
 void addAutoplayCommand(CLI::App& app, AppOptions& options) {
@@ -87,7 +104,7 @@ void addAutoplayCommand(CLI::App& app, AppOptions& options) {
   cmd->callback([&options, o] {
     if (!o->mission && !o->freeMap && !o->freeMode)
       throw CLI::RequiredError("one of --mission, --free-map or --free-mode");
-    options.exitCode = runAutoplay(options, *o);
+    options.exitCode = autoplay(options, requestOf(*o), o->json, o->verbose);
   });
 }
 
