@@ -72,7 +72,7 @@ int runValidate(const AppOptions& app, int freeMapStops, bool verbose) {
     failed += !p.success;
     char stops[16];
     std::snprintf(stops, sizeof stops, "%d/%d", p.stops, p.stopsWanted);
-    float used = p.timeLimit - p.timeLeft;
+    float used = static_cast<float>(p.gameSeconds);
     std::printf("%-10s %-8s %10s %10s %10s  %s\n", identifierOf(r.request).c_str(), stops,
                 clockText(p.timeLimit).c_str(), clockText(used).c_str(),
                 clockText(p.timeLeft).c_str(), p.result.c_str());

@@ -1,0 +1,101 @@
+// `citybus autoplay` as its own process, on a profile in a scratch folder.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+
+#include "platform/content_dir.h"
+#include "support/citybus_process.h"
+
+namespace {
+
+class Autoplay : public ::testing::Test {
+ protected:
+  std::string data() const { return scratch.path() + "/data"; }
+  ContentDir scratch;
+};
+
+TEST_F(Autoplay, ALockedChoiceIsRefusedWithExitTwo) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  for (const Case& c : {Case{{"--mission", "5"}, "mission 5 is locked"},
+                        Case{{"--free-map", "1"}, "opens with mission 5"},
+                        Case{{"--mission", "31"}, "there is no mission 31"}}) {
+    std::vector<std::string> args = {"--data-dir", data(), "autoplay"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Outcome o = runCitybus(scratch.path(), args);
+    EXPECT_EQ(o.status, 2) << o.err;
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    EXPECT_TRUE(o.out.empty());
+  }
+}
+
+TEST_F(Autoplay, MissionOneIsWonOnTheRealContentAndOpensMissionTwo) {
+  Outcome o = runCitybus(scratch.path(), {"--data-dir", data(), "autoplay", "--mission", "1", "--json"});
+  ASSERT_EQ(o.status, 0) << o.out << o.err;
+  auto j = nlohmann::json::parse(o.out);
+  EXPECT_EQ(j["mission"], "1");
+  EXPECT_EQ(j["result"], "won");
+  EXPECT_GT(j["time_left"].get<float>(), 0);
+  EXPECT_GT(j["gold_after"].get<int>(), j["gold_before"].get<int>());
+
+  // The win is kept in the profile: mission 2 is open now, and its gold is there.
+  Outcome levels = runCitybus(scratch.path(), {"--data-dir", data(), "profile", "get", "Levels_count"});
+  EXPECT_EQ(levels.out, "2\n");
+  Outcome gold = runCitybus(scratch.path(), {"--data-dir", data(), "profile", "get", "Gold"});
+  EXPECT_EQ(std::stoi(gold.out), j["gold_after"].get<int>());
+}
+
+}  // namespace
+
+namespace {
+
+// A copy of the real content in which mission 1 gives far too little time.
+void shortenMissionOne(const std::string& contentCopy) {
+  std::string path = contentCopy + "/scenes/SEHIR GUNDUZ.json";
+  auto scene = nlohmann::json::parse(slurp(path));
+  std::function<bool(nlohmann::json&)> shorten = [&](nlohmann::json& node) {
+    if (node.value("name", "") == "StartPoint")
+      for (auto& c : node["components"])
+        if (c["type"] == "StartPointScript") {
+          c["time"] = 20;
+          return true;
+        }
+    if (node.contains("children"))
+      for (auto& child : node["children"])
+        if (shorten(child)) return true;
+    return false;
+  };
+  for (auto& o : scene["objects"])
+    if (o.value("name", "") == "Selector")
+      for (auto& setup : o["children"])
+        if (setup["name"] == "1") shorten(setup);
+  std::ofstream(path) << scene.dump();
+}
+
+TEST_F(Autoplay, AMissionThatRunsOutOfTimeIsLostWithExitOne) {
+  std::string copy = scratch.path() + "/content";
+  std::filesystem::copy(CITYBUS_CONTENT_DIR, copy, std::filesystem::copy_options::recursive);
+  shortenMissionOne(copy);
+  Outcome o = runCitybus(scratch.path(), {"--data-dir", data(), "--content", copy, "autoplay",
+                                          "--mission", "1", "--json"});
+  EXPECT_EQ(o.status, 1) << o.out << o.err;
+  auto j = nlohmann::json::parse(o.out);
+  EXPECT_EQ(j["result"], "lost");
+  EXPECT_EQ(j["time_limit"], 20);
+  EXPECT_EQ(j["gold_after"], j["gold_before"]);
+}
+
+TEST_F(Autoplay, EveryMissionAndFreeMapOfTheContentCanBePlayed) {
+  Outcome o = runCitybus(scratch.path(), {"--data-dir", data(), "validate"});
+  EXPECT_EQ(o.status, 0) << o.out;
+  EXPECT_NE(o.out.find("33 runs, 0 failed"), std::string::npos) << o.out;
+  EXPECT_FALSE(std::filesystem::exists(data()));  // the player's profile is left alone
+}
+
+}  // namespace
