@@ -453,10 +453,8 @@ def text(name, content, rect, size=24, color=(1, 1, 1, 1), extra=None, **keys):
                                            color=list(color))] + (extra or []), **keys)
 
 
-def button(name, label, rect, target, op, arg=None, **keys):
-    binding = {"target": target, "op": op}
-    if arg is not None:
-        binding["arg"] = arg
+def button(name, label, rect, target, type_name, op, **keys):
+    binding = {"target": target, "type": type_name, "op": op}
     return node(name, [layout(*rect), comp("Image", sprite="button"),
                        comp("Button", onClick=[binding])],
                 [text("Label", label, ((0, 0), (1, 1)), 22, (0.1, 0.1, 0.1, 1))], **keys)
@@ -606,17 +604,24 @@ def city_scene(city):
             text("Title", "MISSION COMPLETE", ((0, 0.8), (1, 0.95)), 36),
             text("Gain", "0", ((0.3, 0.62), (0.7, 0.76)), 32, (1, 0.85, 0.1, 1)),
             text("NewLevel", "", ((0.3, 0.5), (0.7, 0.6)), 24),
-            button("DoubleCash", "2x", ((0.35, 0.36), (0.65, 0.46)), "GameMenu", "DoubleCash"),
-            button("Next", "NEXT", ((0.68, 0.08), (0.95, 0.2)), "GameMenu", "NextLevel"),
-            button("Again", "AGAIN", ((0.37, 0.08), (0.63, 0.2)), "GameMenu", "PlayAgain"),
-            button("Home", "MENU", ((0.05, 0.08), (0.32, 0.2)), "GameMenu", "MainMenu"),
+            button("DoubleCash", "2x", ((0.35, 0.36), (0.65, 0.46)), "GameMenu",
+                   "GameOverMenuController", "DoubleCash"),
+            button("Next", "NEXT", ((0.68, 0.08), (0.95, 0.2)), "GameMenu",
+                   "GameOverMenuController", "NextLevel"),
+            button("Again", "AGAIN", ((0.37, 0.08), (0.63, 0.2)), "GameMenu",
+                   "GameOverMenuController", "PlayAgain"),
+            button("Home", "MENU", ((0.05, 0.08), (0.32, 0.2)), "GameMenu",
+                   "GameOverMenuController", "MainMenu"),
         ], active=False),
         node("LosePanel", [layout((0.25, 0.2), (0.75, 0.8)), comp("Image", sprite="panel")], [
             text("Title", "TIME IS UP", ((0, 0.8), (1, 0.95)), 36),
             text("Gain", "0", ((0.3, 0.62), (0.7, 0.76)), 32, (1, 0.85, 0.1, 1)),
-            button("ExtraTime", "+30 s", ((0.3, 0.36), (0.7, 0.48)), "GameMenu", "give"),
-            button("Again", "AGAIN", ((0.52, 0.08), (0.9, 0.2)), "GameMenu", "PlayAgain"),
-            button("Home", "MENU", ((0.1, 0.08), (0.48, 0.2)), "GameMenu", "MainMenu"),
+            button("ExtraTime", "+30 s", ((0.3, 0.36), (0.7, 0.48)), "GameMenu",
+                   "LevelRewarded", "give"),
+            button("Again", "AGAIN", ((0.52, 0.08), (0.9, 0.2)), "GameMenu",
+                   "GameOverMenuController", "PlayAgain"),
+            button("Home", "MENU", ((0.1, 0.08), (0.48, 0.2)), "GameMenu",
+                   "GameOverMenuController", "MainMenu"),
         ], active=False),
         loading_panel("Canvas"),
     ]))
