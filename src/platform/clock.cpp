@@ -145,13 +145,13 @@ bool Scheduler::resumeIfDue(Running& r) {
 void Scheduler::runDue() {
   if (clock_.timeScale() <= 0) return;
 
-  std::vector<Call> due;
+  due_.clear();
   while (!calls_.empty() && calls_.front().due <= clock_.time() + 1e-9) {
     std::pop_heap(calls_.begin(), calls_.end(), later);
-    due.push_back(std::move(calls_.back()));
+    due_.push_back(std::move(calls_.back()));
     calls_.pop_back();
   }
-  for (auto& c : due) {
+  for (auto& c : due_) {
     Component* target = c.target.get();
     if (!target) continue;
     c.operation->call(*target, Argument{});
@@ -162,6 +162,7 @@ void Scheduler::runDue() {
       std::push_heap(calls_.begin(), calls_.end(), later);
     }
   }
+  due_.clear();
 
   size_t n = routines_.size();
   for (size_t i = 0; i < n; ++i) {

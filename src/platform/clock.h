@@ -137,6 +137,7 @@ class Scheduler {
 
   const GameClock& clock_;
   std::vector<Call> calls_;  // a min-heap on (due, order)
+  std::vector<Call> due_;    // kept between frames so that running calls does not allocate
   uint64_t order_ = 0;
   std::vector<Running> routines_;
 };
