@@ -16,7 +16,6 @@ import os
 CONTENT = "content"
 
 BUSSES = ["bus_modern", "bus_london", "bus_school", "bus_yeni_city2", "bus_direksiyonlu"]
-LEVELS = [str(n) for n in range(1, 31)]
 SCENES = ["SEHIR GUNDUZ", "SEHIR KARLI", "SEHIR GECE"] * 5 + [
     "SEHIR GUNDUZ", "SEHIR GECE", "SEHIR KARLI", "SEHIR GUNDUZ", "SEHIR GECE",
     "SEHIR KARLI", "SEHIR GUNDUZ", "SEHIR GECE", "SEHIR KARLI", "SEHIR GUNDUZ",
@@ -140,7 +139,8 @@ class LanePos:
         self.grid, self.h, self.road, self.k, self.along = grid, h, road, k, along
 
     def key(self):
-        return (self.h, self.road, self.k, self.along)
+        g = self.grid
+        return (g.columns, g.rows, g.block, self.h, self.road, self.k, self.along)
 
     def segment(self):
         return ("z" if self.h % 2 == 0 else "x", self.road, self.k)
@@ -179,7 +179,7 @@ class LanePos:
 
 def lane_pos(grid, segment, h, t):
     """The place at share t (from the lower crossing) of a segment, on the lane of heading h."""
-    axis, road, k = segment
+    _, road, k = segment
     along = t * grid.block if h in (0, 1) else (1 - t) * grid.block
     return LanePos(grid, h, road, k, along)
 
@@ -399,7 +399,7 @@ class City:
 
     @staticmethod
     def split(rng, a, b):
-        """One lot or two across a block, with a lane between them."""
+        """One lot or two across a block, with a passage between them."""
         if rng.uniform(0, 1) < 0.3:
             return [(a, b)]
         cut = a + (b - a) * rng.uniform(0.4, 0.6)
@@ -414,7 +414,7 @@ class City:
             yaw = rng.choice([-12.0, -8.0, 8.0, 12.0])
             # A turned box shrinks until its footprint fits the lot again.
             c, s = math.cos(math.radians(yaw)), abs(math.sin(math.radians(yaw)))
-            fit = min((x1 - x0) / (w * c + d * s), (z1 - z0) / (w * s + d * c))
+            fit = min(1.0, (x1 - x0) / (w * c + d * s), (z1 - z0) / (w * s + d * c))
             w, d = w * fit * 0.98, d * fit * 0.98
         h = rng.uniform(low, high)
         centers.append([r3((x0 + x1) / 2), r3(h / 2), r3((z0 + z1) / 2)])
@@ -443,21 +443,20 @@ def comp(type_name, **fields):
     return c
 
 
-def layout(amin, amax, omin=(0, 0), omax=(0, 0)):
-    return comp("RectLayout", anchorMin=list(amin), anchorMax=list(amax),
-                offsetMin=list(omin), offsetMax=list(omax))
+def layout(amin, amax):
+    return comp("RectLayout", anchorMin=list(amin), anchorMax=list(amax))
 
 
-def text(name, content, rect, size=24, color=(1, 1, 1, 1), extra=None, **keys):
+def text(name, content, rect, size=24, color=(1, 1, 1, 1), extra=None):
     return node(name, [layout(*rect), comp("Text", text=content, fontSize=size,
-                                           color=list(color))] + (extra or []), **keys)
+                                           color=list(color))] + (extra or []))
 
 
-def button(name, label, rect, target, type_name, op, **keys):
+def button(name, label, rect, target, type_name, op):
     binding = {"target": target, "type": type_name, "op": op}
     return node(name, [layout(*rect), comp("Image", sprite="button"),
                        comp("Button", onClick=[binding])],
-                [text("Label", label, ((0, 0), (1, 1)), 22, (0.1, 0.1, 0.1, 1))], **keys)
+                [text("Label", label, ((0, 0), (1, 1)), 22, (0.1, 0.1, 0.1, 1))])
 
 
 def material(name, color=None, texture=None):
