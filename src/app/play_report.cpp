@@ -70,8 +70,8 @@ std::string summaryLine(const PlayResult& r) {
                   clockText(r.timeLeft).c_str(), clockText(r.timeLimit).c_str(), r.goldBefore,
                   r.goldAfter);
   else
-    std::snprintf(buf, sizeof buf, "%s: %s for %.0f s, gold %d -> %d", r.name.c_str(),
-                  r.result.c_str(), r.gameSeconds, r.goldBefore, r.goldAfter);
+    std::snprintf(buf, sizeof buf, "%s: %s %.0f m in %.0f s, gold %d -> %d", r.name.c_str(),
+                  r.result.c_str(), r.distance, r.gameSeconds, r.goldBefore, r.goldAfter);
   return buf;
 }
 

@@ -121,14 +121,19 @@ PlayResult Playthrough::run(const PlayRequest& request,
     bool won = route->winScreen && route->winScreen->activeSelf();
     return won ? static_cast<int>(route->busStops.size()) : route->busStopIndex;
   };
+  // Found once, and again only when the bus is replaced.
+  Ref<VehicleController> controller;
   auto speed = [&] {
-    SceneObject* bus = route ? route->bus.get() : world.findWithTag("Player");
-    auto* vc = bus ? bus->getComponentInChildren<VehicleController>(true) : nullptr;
-    return vc ? std::abs(vc->speed()) : 0.0f;
+    if (!controller) {
+      SceneObject* bus = route ? route->bus.get() : world.findWithTag("Player");
+      if (bus) controller = Ref<VehicleController>(bus->getComponentInChildren<VehicleController>(true));
+    }
+    return controller ? std::abs(controller->speed()) : 0.0f;
   };
 
   while (true) {
     engine_.runFrame(kFrameTime);
+    out.distance += speed() * engine_.clock().deltaTime();
     double now = engine_.clock().time();
     if (request.kind == PlayRequest::Kind::FreeMode) {
       if (now - start >= request.seconds) {

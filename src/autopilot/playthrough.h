@@ -39,6 +39,7 @@ struct PlayResult {
   int goldBefore = 0;
   int goldAfter = 0;
   double gameSeconds = 0;  // of driving, from the route's start
+  float distance = 0;      // driven in that time, units
 };
 
 class Playthrough {

@@ -99,3 +99,15 @@ TEST_F(Autoplay, EveryMissionAndFreeMapOfTheContentCanBePlayed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Autoplay, FreeModeToursTheCity) {
+  Outcome o = runCitybus(scratch.path(), {"--data-dir", data(), "autoplay", "--free-mode", "--seconds", "60"});
+  ASSERT_EQ(o.status, 0) << o.out << o.err;
+  float metres = 0;
+  ASSERT_EQ(std::sscanf(o.out.c_str(), "free mode: drove %f m", &metres), 1) << o.out;
+  EXPECT_GT(metres, 200);  // a tour, not a bus standing at its spawn point
+}
+
+}  // namespace
