@@ -10,7 +10,7 @@ bootstrap:
 
 build: bootstrap
 	@cmake --preset debug >/dev/null
-	@cmake --build --preset debug -j $(JOBS)
+	@cmake --build --preset debug -j $(JOBS) --target citybus
 
 play: build
 	build/debug/citybus autoplay --mission 1
