@@ -7,7 +7,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
-#include "platform/content_dir.h"
+#include "support/content_dir.h"
 #include "support/citybus_process.h"
 
 namespace {

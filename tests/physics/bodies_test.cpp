@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "physics/physics_fixture.h"
-#include "platform/content_dir.h"
+#include "support/content_dir.h"
 #include "platform/log.h"
 #include "platform/scene_file.h"
 

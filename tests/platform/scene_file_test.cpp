@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "content_dir.h"
+#include "support/content_dir.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene_file.h"
