@@ -31,7 +31,12 @@ BusStopAreaScript* currentZone(const StartPointScript& route) {
 }  // namespace
 
 bool Autopilot::findBus() {
-  if (!input_) input_ = &engine().service<Input>();
+  if (!input_) {
+    input_ = &engine().service<Input>();
+    vertical_ = input_->axisHandle("Vertical");
+    horizontal_ = input_->axisHandle("Horizontal");
+    handbrake_ = input_->buttonHandle("Jump");
+  }
   StartPointScript* route = StartPointScript::sp.get();
   SceneObject* bus = route ? route->bus.get() : nullptr;
   if (!bus && !bus_) bus = world().findWithTag("Player");
@@ -45,9 +50,9 @@ bool Autopilot::findBus() {
 }
 
 void Autopilot::neutral() {
-  input_->setAxis("Vertical", 0);
-  input_->setAxis("Horizontal", 0);
-  input_->setButton("Jump", false);
+  input_->setAxis(vertical_, 0);
+  input_->setAxis(horizontal_, 0);
+  input_->setButton(handbrake_, false);
   holding_ = false;
 }
 
@@ -162,7 +167,7 @@ void Autopilot::steerAndPace(float along) {
   float delta = std::atan(2 * kWheelbase * std::sin(alpha) / reach) * kRad2Deg;
   float share = std::min(1.0f, std::abs(v) / std::max(vc.topSpeed, 1.0f));
   float limit = vc.maxSteerAngle + (vc.steerAngleAtTopSpeed - vc.maxSteerAngle) * share;
-  input_->setAxis("Horizontal", std::clamp(delta / std::max(limit, 1.0f), -1.0f, 1.0f));
+  input_->setAxis(horizontal_, std::clamp(delta / std::max(limit, 1.0f), -1.0f, 1.0f));
 
   // Pace: the cruise speed, capped so that the bus can slow gently for the next turn and,
   // with a route, come to rest on the stop.
@@ -182,21 +187,21 @@ void Autopilot::steerAndPace(float along) {
     float tolerance = h % 2 == 0 ? target_->tolarance.y : target_->tolarance.x;
     if (holding_ || toStop < std::max(tolerance - kHoldMargin, 0.3f)) {
       holding_ = true;
-      input_->setAxis("Vertical", 0);
-      input_->setButton("Jump", true);
+      input_->setAxis(vertical_, 0);
+      input_->setButton(handbrake_, true);
       return;
     }
   }
-  input_->setButton("Jump", false);
+  input_->setButton(handbrake_, false);
   float error = wanted - v;
   float vertical = 0;
   if (error > 0.2f) vertical = std::clamp(0.3f + 0.3f * error, 0.0f, 1.0f);
   else if (error < -0.3f) vertical = -std::clamp(0.4f * -error, 0.1f, 1.0f);
   if (vertical < 0 && v < 0.5f) {
     vertical = 0;
-    input_->setButton("Jump", true);
+    input_->setButton(handbrake_, true);
   }
-  input_->setAxis("Vertical", vertical);
+  input_->setAxis(vertical_, vertical);
 }
 
 }  // namespace citybus

@@ -7,11 +7,11 @@
 #include <optional>
 
 #include "autopilot/lane_planner.h"
+#include "platform/input.h"
 #include "platform/scene.h"
 
 namespace citybus {
 
-class Input;
 class VehicleController;
 class BusStopAreaScript;
 class StreetGrid;
@@ -37,6 +37,7 @@ class Autopilot : public Component {
   void steerAndPace(float along);
 
   Input* input_ = nullptr;
+  Input::Handle vertical_ = 0, horizontal_ = 0, handbrake_ = 0;  // looked up once
   Ref<SceneObject> bus_;
   Ref<VehicleController> controller_;
   Ref<StreetGrid> grid_;

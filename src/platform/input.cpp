@@ -4,48 +4,54 @@
 
 namespace citybus {
 
-float Input::axis(std::string_view name) const {
-  auto it = axes_.find(name);
-  return it == axes_.end() ? 0.0f : it->second;
+Input::Handle Input::axisHandle(std::string_view name) {
+  if (auto it = axisNames_.find(name); it != axisNames_.end()) return it->second;
+  axes_.push_back(0);
+  return axisNames_.emplace(std::string(name), axes_.size() - 1).first->second;
 }
 
-void Input::setAxis(std::string_view name, float value) {
-  float v = std::clamp(value, -1.0f, 1.0f);
-  if (auto it = axes_.find(name); it != axes_.end()) it->second = v;
-  else axes_.emplace(std::string(name), v);
+Input::Handle Input::buttonHandle(std::string_view name) {
+  if (auto it = buttonNames_.find(name); it != buttonNames_.end()) return it->second;
+  buttons_.push_back({});
+  return buttonNames_.emplace(std::string(name), buttons_.size() - 1).first->second;
 }
+
+float Input::axis(std::string_view name) const {
+  auto it = axisNames_.find(name);
+  return it == axisNames_.end() ? 0.0f : axes_[it->second];
+}
+
+void Input::setAxis(Handle h, float value) { axes_[h] = std::clamp(value, -1.0f, 1.0f); }
 
 bool Input::button(std::string_view name) const {
-  auto it = buttons_.find(name);
-  return it != buttons_.end() && it->second.held;
+  auto it = buttonNames_.find(name);
+  return it != buttonNames_.end() && buttons_[it->second].held;
 }
 
 bool Input::buttonDown(std::string_view name) const {
-  auto it = buttons_.find(name);
-  return it != buttons_.end() && it->second.down;
+  auto it = buttonNames_.find(name);
+  return it != buttonNames_.end() && buttons_[it->second].down;
 }
 
 bool Input::buttonUp(std::string_view name) const {
-  auto it = buttons_.find(name);
-  return it != buttons_.end() && it->second.up;
+  auto it = buttonNames_.find(name);
+  return it != buttonNames_.end() && buttons_[it->second].up;
 }
 
-void Input::setButton(std::string_view name, bool held) {
-  auto it = buttons_.find(name);
-  if (it == buttons_.end()) it = buttons_.emplace(std::string(name), Button{}).first;
-  Button& b = it->second;
+void Input::setButton(Handle h, bool held) {
+  Button& b = buttons_[h];
   if (held && !b.held) b.down = true;
   if (!held && b.held) b.up = true;
   b.held = held;
 }
 
 void Input::endFrame() {
-  for (auto& [_, b] : buttons_) b.down = b.up = false;
+  for (auto& b : buttons_) b.down = b.up = false;
 }
 
 void Input::clear() {
-  axes_.clear();
-  buttons_.clear();
+  std::fill(axes_.begin(), axes_.end(), 0.0f);
+  std::fill(buttons_.begin(), buttons_.end(), Button{});
   touches_.clear();
 }
 

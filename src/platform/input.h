@@ -21,15 +21,28 @@ struct Touch {
 
 class Input {
  public:
+  // A named axis or button looked up once; code that reads it every step keeps the handle
+  // instead of searching by name. Handles stay valid for the life of the input state.
+  using Handle = size_t;
+
+  Handle axisHandle(std::string_view name);
+  Handle buttonHandle(std::string_view name);
+
   // Named axes ("Horizontal", "Vertical"...) in [-1, 1]; an unset axis reads 0.
   float axis(std::string_view name) const;
-  void setAxis(std::string_view name, float value);
+  float axis(Handle h) const { return axes_[h]; }
+  void setAxis(std::string_view name, float value) { setAxis(axisHandle(name), value); }
+  void setAxis(Handle h, float value);
 
   // Named buttons and keys: held now, pressed this frame, released this frame.
   bool button(std::string_view name) const;
   bool buttonDown(std::string_view name) const;
   bool buttonUp(std::string_view name) const;
-  void setButton(std::string_view name, bool held);
+  bool button(Handle h) const { return buttons_[h].held; }
+  bool buttonDown(Handle h) const { return buttons_[h].down; }
+  bool buttonUp(Handle h) const { return buttons_[h].up; }
+  void setButton(std::string_view name, bool held) { setButton(buttonHandle(name), held); }
+  void setButton(Handle h, bool held);
 
   bool key(std::string_view name) const { return button(name); }
   bool keyDown(std::string_view name) const { return buttonDown(name); }
@@ -42,14 +55,17 @@ class Input {
   void setAcceleration(Vec3 a) { acceleration_ = a; }
 
   void endFrame();
+  // Releases every axis, button and touch (handles stay valid).
   void clear();
 
  private:
   struct Button {
     bool held = false, down = false, up = false;
   };
-  std::map<std::string, float, std::less<>> axes_;
-  std::map<std::string, Button, std::less<>> buttons_;
+  std::map<std::string, Handle, std::less<>> axisNames_;
+  std::map<std::string, Handle, std::less<>> buttonNames_;
+  std::vector<float> axes_;
+  std::vector<Button> buttons_;
   std::vector<Touch> touches_;
   Vec3 acceleration_{0, -1, 0};
 };

@@ -25,7 +25,14 @@ void VehicleController::drive(const DriveCommand& command) {
   driven_ = true;
 }
 
-void VehicleController::onEnable() { input_ = &engine().service<Input>(); }
+void VehicleController::onEnable() {
+  input_ = &engine().service<Input>();
+  vertical_ = input_->axisHandle("Vertical");
+  horizontal_ = input_->axisHandle("Horizontal");
+  handbrake_ = input_->buttonHandle("Jump");
+  gearUp_ = input_->buttonHandle("GearUp");
+  gearDown_ = input_->buttonHandle("GearDown");
+}
 
 void VehicleController::onDisable() { holdStill(); }
 
@@ -44,9 +51,9 @@ void VehicleController::holdStill() {
 
 DriveCommand VehicleController::commandFromInput() {
   DriveCommand c;
-  float vertical = input_->axis("Vertical");
-  c.steer = input_->axis("Horizontal");
-  c.handbrake = input_->button("Jump");
+  float vertical = input_->axis(vertical_);
+  c.steer = input_->axis(horizontal_);
+  c.handbrake = input_->button(handbrake_);
   int direction = gear_ < 0 ? -1 : 1;
   float along = vertical * direction;
   if (along > 0) {
@@ -94,9 +101,9 @@ void VehicleController::updateGear(float wheelRpm, float dt) {
 void VehicleController::onFrame() {
   if (semiAutomaticGearbox || driven_ || !playerControl_ || gear_ < 0) return;
   int count = static_cast<int>(gearRatios.size());
-  if (input_->buttonDown("GearUp") && gear_ < count)
+  if (input_->buttonDown(gearUp_) && gear_ < count)
     shift(gear_ + 1);
-  else if (input_->buttonDown("GearDown") && gear_ > 1)
+  else if (input_->buttonDown(gearDown_) && gear_ > 1)
     shift(gear_ - 1);
 }
 

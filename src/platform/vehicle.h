@@ -91,6 +91,8 @@ class VehicleController : public Behaviour {
   bool driven_ = false;
   DriveCommand command_;
   Input* input_ = nullptr;
+  // The input's axes and buttons, looked up once.
+  Input::Handle vertical_ = 0, horizontal_ = 0, handbrake_ = 0, gearUp_ = 0, gearDown_ = 0;
   Ref<RigidBody> body_;
   int gear_ = 1;
   float shiftLeft_ = 0;
