@@ -12,6 +12,7 @@
 #include "mission/level_engine.h"
 #include "platform/analytics.h"
 #include "platform/scene.h"
+#include "support/temp_dir.h"
 
 namespace content {
 namespace {
@@ -62,28 +63,19 @@ TEST_F(Content, TheStartUpSceneMovesOnToTheMenuAndKeepsItsAnalytics) {
 // ---- faults in a copy of the pack ---------------------------------------------------------
 
 // A copy of the content folder in a temporary directory, removed afterwards.
-class CopiedContent {
+class CopiedContent : public TempDir {
  public:
-  CopiedContent() {
-    std::string pattern = (fs::temp_directory_path() / "citybus-content-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
-    fs::copy(CITYBUS_CONTENT_DIR, dir_, fs::copy_options::recursive);
-  }
-  ~CopiedContent() { fs::remove_all(dir_); }
+  CopiedContent() { copyFrom(CITYBUS_CONTENT_DIR); }
 
-  std::string path(const std::string& relative) const { return (dir_ / relative).string(); }
-  std::string dir() const { return dir_.string(); }
+  std::string dir() const { return path(); }
 
   json read(const std::string& relative) const {
     std::ifstream in(path(relative));
     return json::parse(in);
   }
   void write(const std::string& relative, const json& doc) const {
-    std::ofstream(path(relative)) << doc.dump(1);
+    TempDir::write(relative, doc.dump(1));
   }
-
- private:
-  fs::path dir_;
 };
 
 // The pointer of field `field` of the first component of type `type` in a file, depth first.

@@ -12,6 +12,7 @@
 #include "mission/loading.h"
 #include "mission/loading_script.h"
 #include "platform/ui.h"
+#include "support/temp_dir.h"
 
 using namespace citybus;
 
@@ -147,18 +148,15 @@ TEST_F(Loading, ARequestWhileLoadingIsIgnored) {
 // A copy of the fixture folder without its night city.
 struct CopyWithoutNightCity {
   CopyWithoutNightCity() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "citybus-flow-XXXXXX").string();
-    dir = mkdtemp(pattern.data());
-    std::filesystem::copy(flow::fixtureDir(), dir, std::filesystem::copy_options::recursive);
-    std::filesystem::remove(dir / "scenes" / "SEHIR GECE.json");
+    dir.copyFrom(flow::fixtureDir());
+    std::filesystem::remove(dir.path("scenes/SEHIR GECE.json"));
   }
-  ~CopyWithoutNightCity() { std::filesystem::remove_all(dir); }
-  std::filesystem::path dir;
+  TempDir dir;
 };
 
 class BrokenLoading : private CopyWithoutNightCity, public Loading {
  protected:
-  BrokenLoading() : Loading(dir.string()) {}
+  BrokenLoading() : Loading(dir.path()) {}
 };
 
 TEST_F(BrokenLoading, AFailedLoadTakesThePanelAwayAndLetsThePlayerTryAgain) {

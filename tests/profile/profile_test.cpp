@@ -19,6 +19,7 @@
 #include "profile/database.h"
 #include "profile/local_clock.h"
 #include "profile/prefs_array.h"
+#include "support/temp_dir.h"
 
 using namespace citybus;
 using ::testing::ElementsAre;
@@ -31,24 +32,6 @@ using namespace std::chrono_literals;
 
 // 1 January 2024, 00:00 local time, in ticks since 1 January of year 1.
 constexpr int64_t kNewYear2024 = 738885LL * LocalClock::kTicksPerDay;
-
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "citybus-profile-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
-  }
-  ~ScratchDir() { std::filesystem::remove_all(dir_); }
-  void write(const std::string& relative, const std::string& text) const {
-    std::filesystem::create_directories((dir_ / relative).parent_path());
-    std::ofstream(dir_ / relative) << text;
-  }
-  std::string path() const { return dir_.string(); }
-
- private:
-  std::filesystem::path dir_;
-};
 
 std::set<std::string> keysOf(const KeyValueStore& store) {
   std::set<std::string> keys;
@@ -293,7 +276,7 @@ TEST_F(Profile, DefaultsLeaveUnnamedKeysAndTheMarker) {
 }
 
 TEST(ProfileStore, ResetLeavesOnlyTheDefaultsAndTheNextStartKeepsThem) {
-  ScratchDir data;
+  TempDir data;
   std::set<std::string> freshKeys;
   {
     Engine fresh;
@@ -373,7 +356,7 @@ TEST_F(Profile, QualityLevelIsAppliedAndStoredWithoutCameraOrEffect) {
 // ---- one-time objects --------------------------------------------------------------------
 
 TEST(ShowOneTime, VisibleAtItsFirstStartOnlyAcrossSceneLoads) {
-  ScratchDir content;
+  TempDir content;
   content.write("build.json", R"({"scenes": ["Menu"]})");
   content.write("scenes/Menu.json", R"({"objects": [
     {"name": "Offer", "components": [{"type": "ShowOneTime", "UniqueId": "offer"}]},

@@ -1,6 +1,6 @@
 #pragma once
-// For the store's tests: a scratch folder, removed afterwards; a plain look at a store file;
-// readable store entries in failure messages.
+// For the store's tests: a plain look at a store file; readable store entries in failure
+// messages.
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -12,24 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/store.h"
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "citybus-store-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() { std::filesystem::remove_all(dir_); }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  std::string path() const { return dir_.string(); }
-  std::string path(const std::string& relative) const { return (dir_ / relative).string(); }
-
- private:
-  std::filesystem::path dir_;
-};
+#include "support/temp_dir.h"
 
 // The first column of the first row `sql` gives on the file at `path`, read by a connection of
 // its own; "<no row>" when there is none.
