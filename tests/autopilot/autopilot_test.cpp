@@ -3,12 +3,12 @@
 #include "autopilot/autopilot.h"
 #include "autopilot/lane_planner.h"
 #include "autopilot/street_grid.h"
-#include "game_types/game_types.h"
 #include "mission/start_point_script.h"
 #include "platform/engine.h"
 #include "platform/scene_manager.h"
 #include "platform/store.h"
 #include "profile/database.h"
+#include "support/game_engine.h"
 
 using namespace citybus;
 
@@ -84,10 +84,8 @@ TEST_F(Planner, NoWayFromALaneThatLeavesTheGrid) {
 // The autopilot drives the three-stop fixture route on real physics, through the player's
 // inputs, and wins it.
 TEST(Autopilot, WinsAStraightThreeStopRoute) {
-  EngineOptions o;
-  o.contentDir = CITYBUS_FIXTURE_DIR "/mission";
-  Engine engine(o);
-  registerGameTypes(engine.types());
+  auto owned = gameEngineOn(CITYBUS_FIXTURE_DIR "/mission");
+  Engine& engine = *owned;
   engine.service<KeyValueStore>().setString("LoadingLevel", "1");
   SceneObject& driver = engine.world().create("Autopilot");
   engine.world().keepAcrossLoads(driver);

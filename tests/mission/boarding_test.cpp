@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game_types/game_types.h"
 #include "mission/bus_stop_area_script.h"
 #include "mission/bus_stop_script.h"
 #include "mission/start_point_script.h"
@@ -13,6 +12,7 @@
 #include "platform/scene_manager.h"
 #include "platform/store.h"
 #include "platform/vehicle.h"
+#include "support/game_engine.h"
 
 using namespace citybus;
 
@@ -23,10 +23,7 @@ namespace {
 class Boarding : public ::testing::Test {
  protected:
   Boarding() {
-    EngineOptions o;
-    o.contentDir = CITYBUS_FIXTURE_DIR "/mission";
-    engine = std::make_unique<Engine>(o);
-    registerGameTypes(engine->types());
+    engine = gameEngineOn(CITYBUS_FIXTURE_DIR "/mission");
     engine->service<KeyValueStore>().setString("LoadingLevel", "1");
     EXPECT_TRUE(engine->scenes().loadNow("Route"));
     engine->runFor(1.1f);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "ads/ad_requests.h"
-#include "game_types/game_types.h"
 #include "mission/back_down_counter_script.h"
 #include "mission/bus_stop_area_script.h"
 #include "mission/bus_stop_script.h"
@@ -16,6 +15,7 @@
 #include "platform/ui.h"
 #include "platform/vehicle.h"
 #include "profile/database.h"
+#include "support/game_engine.h"
 
 using namespace citybus;
 
@@ -24,10 +24,7 @@ namespace {
 class Route : public ::testing::Test {
  protected:
   Route() {
-    EngineOptions o;
-    o.contentDir = CITYBUS_FIXTURE_DIR "/mission";
-    engine = std::make_unique<Engine>(o);
-    registerGameTypes(engine->types());
+    engine = gameEngineOn(CITYBUS_FIXTURE_DIR "/mission");
     engine->world().create("Analytics").addComponent<Analytics>();
   }
 
