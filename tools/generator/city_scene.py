@@ -1,0 +1,126 @@
+"""The scene of a city: its streets, buildings and stops, the camera rig, the interface and
+the level selector with one set-up per mission or free map played there."""
+
+from .nodes import button, comp, layout, loading_panel, material, node, text
+from .rounding import r3
+from .stop_template import STOP_FROM_LANE
+from .streets import LANE_OFFSET, ROAD_WIDTH, right_of
+
+
+def city_scene(city):
+    g = city.grid
+    settings = city.settings
+    objects = []
+    objects.append(node("Materials", children=[
+        material("Ground", settings["ground"]),
+        material("Asphalt", settings["asphalt"]),
+        material("Facade", settings["facade"], "facade"),
+        material("StartMarker", [0.2, 0.6, 1, 0.5]),
+        material("Arrow", [1, 0.8, 0.1]),
+    ]))
+    objects.append(node("Ground", [comp("PlaneCollider"),
+                                   comp("MeshRenderer", mesh="plane",
+                                        materials=["Materials/Ground"])]))
+    objects.append(node("Streets", [
+        comp("StreetGrid", origin=[r3(g.ox), 0, r3(g.oz)], blockSize=g.block,
+             columns=g.columns, rows=g.rows, roadWidth=ROAD_WIDTH, laneOffset=LANE_OFFSET),
+        comp("MeshRenderer", mesh="street_grid", materials=["Materials/Asphalt"]),
+    ]))
+    centers, sizes, yaws = city.buildings()
+    objects.append(node("Buildings", [
+        comp("BoxSetCollider", centers=centers, sizes=sizes, yaws=yaws),
+        comp("MeshRenderer", mesh="box_set", materials=["Materials/Facade"]),
+    ]))
+
+    stops = []
+    for name, pos in city.stops:
+        x, z = pos.point()
+        rx, rz = right_of(pos.h)
+        stops.append(node(name, template="bus_stop_x" if pos.h % 2 else "bus_stop",
+                          position=[r3(x + rx * STOP_FROM_LANE), 0,
+                                    r3(z + rz * STOP_FROM_LANE)],
+                          rotation=[0, (pos.yaw() - 90) % 360, 0]))
+    objects.append(node("BusStops", children=stops))
+
+    objects.append(node("Camera", [
+        comp("Camera", fieldOfView=60, farClip=settings["far"]),
+        comp("LensDirt", texture="lens_dirt", intensity=settings["dirt"]),
+        comp("VehicleCamera", distance=14, height=5),
+    ], [
+        node("arrow", [comp("MeshRenderer", mesh="arrow", materials=["Materials/Arrow"])],
+             tag="Arrow", position=[0, -1.6, 6]),
+    ], position=[0, 6, -14]))
+    objects.append(node("FreeCamera", [
+        comp("Camera", fieldOfView=60, farClip=settings["far"]),
+        comp("VehicleCamera", distance=12, height=4.5),
+    ], active=False, position=[0, 6, -14]))
+
+    objects.append(node("Canvas", [comp("Canvas", sortOrder=1)], [
+        node("WinPanel", [layout((0.25, 0.2), (0.75, 0.8)), comp("Image", sprite="panel")], [
+            text("Title", "MISSION COMPLETE", ((0, 0.8), (1, 0.95)), 36),
+            text("Gain", "0", ((0.3, 0.62), (0.7, 0.76)), 32, (1, 0.85, 0.1, 1)),
+            text("NewLevel", "", ((0.3, 0.5), (0.7, 0.6)), 24),
+            button("DoubleCash", "2x", ((0.35, 0.36), (0.65, 0.46)), "GameMenu",
+                   "GameOverMenuController", "DoubleCash"),
+            button("Next", "NEXT", ((0.68, 0.08), (0.95, 0.2)), "GameMenu",
+                   "GameOverMenuController", "NextLevel"),
+            button("Again", "AGAIN", ((0.37, 0.08), (0.63, 0.2)), "GameMenu",
+                   "GameOverMenuController", "PlayAgain"),
+            button("Home", "MENU", ((0.05, 0.08), (0.32, 0.2)), "GameMenu",
+                   "GameOverMenuController", "MainMenu"),
+        ], active=False),
+        node("LosePanel", [layout((0.25, 0.2), (0.75, 0.8)), comp("Image", sprite="panel")], [
+            text("Title", "TIME IS UP", ((0, 0.8), (1, 0.95)), 36),
+            text("Gain", "0", ((0.3, 0.62), (0.7, 0.76)), 32, (1, 0.85, 0.1, 1)),
+            button("ExtraTime", "+30 s", ((0.3, 0.36), (0.7, 0.48)), "GameMenu",
+                   "LevelRewarded", "give"),
+            button("Again", "AGAIN", ((0.52, 0.08), (0.9, 0.2)), "GameMenu",
+                   "GameOverMenuController", "PlayAgain"),
+            button("Home", "MENU", ((0.1, 0.08), (0.48, 0.2)), "GameMenu",
+                   "GameOverMenuController", "MainMenu"),
+        ], active=False),
+        loading_panel("Canvas"),
+    ]))
+    objects.append(node("GameMenu", [
+        comp("LevelEngine", LoadingPanel="Canvas/LoadingPanel",
+             loadingScript="Canvas/LoadingPanel"),
+        comp("GameOverMenuController", levelEngine="GameMenu",
+             DoublecashBtn="Canvas/WinPanel/DoubleCash"),
+        comp("LevelRewarded"),
+    ]))
+
+    spawns = []
+    for i, pos in enumerate(city.spawns):
+        x, z = pos.point()
+        spawns.append(node("Spawn%d" % (i + 1), position=[r3(x), 0, r3(z)],
+                           rotation=[0, pos.yaw(), 0]))
+    objects.append(node("SpawnPoints", children=spawns))
+
+    setups = []
+    for identifier, s in city.setups:
+        base = "Selector/" + identifier
+        x, z = s["start"].point()
+        setups.append(node(identifier, children=[
+            node("StartPoint", [
+                comp("StartPointScript", time=float(s["time"]), gain=s["gain"],
+                     isFreeMap=s["free"], timeGain=s["timeGain"], camera="Camera",
+                     canvas="Canvas",
+                     busStops=["BusStops/" + city.stops[i][0] for i in s["stops"]],
+                     loseScreen="Canvas/LosePanel", winScreen="Canvas/WinPanel",
+                     winScreenGainText="Canvas/WinPanel/Gain",
+                     loseScreenGainText="Canvas/LosePanel/Gain",
+                     newLevel="Canvas/WinPanel/NewLevel"),
+                comp("MeshRenderer", mesh="start_marker", materials=["Materials/StartMarker"]),
+            ], position=[r3(x), 0, r3(z)], rotation=[0, s["start"].yaw(), 0]),
+            # The counter follows one route, so each set-up brings its own, shown with it.
+            node("Hud", [comp("Canvas", sortOrder=0)], [
+                text("Counter", "", ((0.42, 0.9), (0.58, 0.98)), 34,
+                     extra=[comp("BackDownCounterScript", startPoint=base + "/StartPoint")]),
+            ]),
+        ], active=False))
+    objects.append(node("Selector", [
+        comp("LevelSelector", camera1="FreeCamera",
+             spawnPoint=["SpawnPoints/Spawn%d" % (i + 1) for i in range(len(city.spawns))]),
+        comp("MeshRenderer", mesh="selector_marker", materials=["Materials/StartMarker"]),
+    ], setups))
+    return {"objects": objects}

@@ -1,0 +1,59 @@
+"""Building blocks of the scene and template files: objects, components, materials and the
+interface elements every screen uses."""
+
+
+def node(name, components=None, children=None, **keys):
+    n = {"name": name}
+    for k in ("tag", "active", "position", "rotation", "scale", "template"):
+        if k in keys:
+            n[k] = keys.pop(k)
+    assert not keys, keys
+    if components:
+        n["components"] = components
+    if children:
+        n["children"] = children
+    return n
+
+
+def comp(type_name, **fields):
+    c = {"type": type_name}
+    c.update(fields)
+    return c
+
+
+def layout(amin, amax):
+    return comp("RectLayout", anchorMin=list(amin), anchorMax=list(amax))
+
+
+def text(name, content, rect, size=24, color=(1, 1, 1, 1), extra=None):
+    return node(name, [layout(*rect), comp("Text", text=content, fontSize=size,
+                                           color=list(color))] + (extra or []))
+
+
+def button(name, label, rect, target, type_name, op):
+    binding = {"target": target, "type": type_name, "op": op}
+    return node(name, [layout(*rect), comp("Image", sprite="button"),
+                       comp("Button", onClick=[binding])],
+                [text("Label", label, ((0, 0), (1, 1)), 22, (0.1, 0.1, 0.1, 1))])
+
+
+def material(name, color=None, texture=None):
+    fields = {}
+    if color is not None:
+        fields["color"] = color
+    if texture is not None:
+        fields["texture"] = texture
+    return node(name, [comp("Material", **fields)])
+
+
+def loading_panel(prefix):
+    return node("LoadingPanel", [
+        layout((0, 0), (1, 1)),
+        comp("Image", sprite="loading_background"),
+        comp("LoadingScript", loadingBar=prefix + "/LoadingPanel/Bar",
+             percent=prefix + "/LoadingPanel/Percent"),
+    ], [
+        node("Bar", [layout((0.2, 0.1), (0.8, 0.14)), comp("Image", sprite="loading_bar",
+                                                          fillAmount=0.0)]),
+        text("Percent", "0", ((0.45, 0.15), (0.55, 0.22)), 28),
+    ], active=False)
