@@ -22,8 +22,7 @@ test: bootstrap
 
 bench: bootstrap
 	@cmake --preset release >/dev/null
-	@cmake --build --preset release -j $(JOBS)
-	@for b in build/release/bench/bench_*; do echo "== $$b"; $$b; done
+	@cmake --build --preset release -j $(JOBS) --target run_benchmarks
 
 clean:
 	rm -rf build

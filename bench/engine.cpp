@@ -8,9 +8,9 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "baseline.h"
 #include "platform/engine.h"
 #include "platform/scene_file.h"
+#include "report.h"
 
 using namespace citybus;
 
@@ -50,12 +50,13 @@ void HookDispatch(benchmark::State& state) {
   engine.runFrame();
   std::vector<std::unique_ptr<Base>> plain;
   for (int i = 0; i < 1000; ++i) plain.push_back(std::make_unique<Derived>());
+  // Idle components cost nothing per frame, so the walk costs about what the plain calls do.
   bench::runAgainst(
       state, [&] { engine.world().runFrameHooks(); },
       [&] {
         for (auto& p : plain) p->tick();
       },
-      20000);
+      1000, bench::atMost(1.5));
 }
 BENCHMARK(HookDispatch);
 
@@ -63,7 +64,9 @@ BENCHMARK(HookDispatch);
 void SceneLoad(benchmark::State& state) {
   nlohmann::json objects = nlohmann::json::array();
   for (int i = 0; i < 2000; ++i) {
-    objects.push_back({{"name", "o" + std::to_string(i)},
+    std::string name = "o";
+    name += std::to_string(i);
+    objects.push_back({{"name", name},
                        {"position", {i, 0, 0}},
                        {"components", {{{"type", "Idle"}, {"value", i}}}}});
   }
@@ -73,6 +76,7 @@ void SceneLoad(benchmark::State& state) {
 
   Engine engine;
   engine.types().add<Idle>();
+  // Building the objects and resolving their references costs at most twice the parse.
   bench::runAgainst(
       state,
       [&] {
@@ -84,7 +88,7 @@ void SceneLoad(benchmark::State& state) {
         auto doc = nlohmann::json::parse(text);
         benchmark::DoNotOptimize(doc.size());
       },
-      20);
+      1, bench::atMost(3));
   std::filesystem::remove(path);
 }
 BENCHMARK(SceneLoad)->Unit(benchmark::kMillisecond);

@@ -1,13 +1,11 @@
 // One physics step (the physics-step hooks and the world's step) with the bus driving down a
-// street: alone on a plane, which is the baseline, then among 500 static boxes, as 500 objects
-// and as one box set. Each reports steps per second, and the city runs their time per step as
-// a ratio to the baseline's, measured side by side in the same run.
+// street among 500 static boxes, as 500 objects and as one box set, against the same step with
+// the bus alone on a plane.
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-
 #include "../tests/physics/physics_fixture.h"
+#include "report.h"
 
 using namespace citybus;
 using namespace citybus::testing;
@@ -51,39 +49,18 @@ struct Scene {
   PhysicsWorld* physics = nullptr;
 };
 
-double secondsFor(Scene& scene, int steps) {
-  auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < steps; ++i) scene.step();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Time per step of `scene` over time per step of the bus alone, taken in alternating short
-// stretches so that changes in the machine's load fall on both alike.
-double ratioToBusAlone(Scene& scene) {
-  Scene alone(City::None);
-  double city = 0, baseline = 0;
-  for (int round = 0; round < 40; ++round) {
-    city += secondsFor(scene, 100);
-    baseline += secondsFor(alone, 100);
-  }
-  return city / baseline;
-}
-
+// A city of static boxes costs a step little more than the bus alone does.
 void run(benchmark::State& state, City city) {
   Scene scene(city);
-  for (auto _ : state) scene.step();
-  state.SetItemsProcessed(state.iterations());
-  state.counters["steps_per_second"] = benchmark::Counter(
-      static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  if (city != City::None) state.counters["ratio_to_bus_alone"] = ratioToBusAlone(scene);
+  Scene alone(City::None);
+  bench::runAgainst(
+      state, [&] { scene.step(); }, [&] { alone.step(); }, 100, bench::atMost(1.3));
 }
 
-void BM_StepBusAlone(benchmark::State& state) { run(state, City::None); }
 void BM_StepBusAnd500StaticBoxes(benchmark::State& state) { run(state, City::Objects); }
 void BM_StepBusAnd500BoxesInOneSet(benchmark::State& state) { run(state, City::BoxSet); }
 
 }  // namespace
 
-BENCHMARK(BM_StepBusAlone);
 BENCHMARK(BM_StepBusAnd500StaticBoxes);
 BENCHMARK(BM_StepBusAnd500BoxesInOneSet);

@@ -1,18 +1,19 @@
 // The save store: a read against a plain hash-map lookup; the end-of-frame commit of 10 writes
 // and the frame-side cost of save(), each against a plain disk write timed in the same frames.
+// A frame's commit is judged by its 99th percentile: a game notices the slow frames, not the mean.
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
+#include <chrono>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
-#include "baseline.h"
 #include "platform/store.h"
+#include "report.h"
 
 namespace {
 
@@ -53,42 +54,48 @@ void BM_StoreRead(benchmark::State& state) {
   }
   store.endOfFrame();
   const std::string key = "CurrentBusMaterialIndex";
+  // A read is a lookup in memory, about as dear as the plain map's.
   bench::runAgainst(
       state, [&] { benchmark::DoNotOptimize(store.getInt(key)); },
-      [&] { benchmark::DoNotOptimize(map.find(key)->second); }, 1000000);
+      [&] { benchmark::DoNotOptimize(map.find(key)->second); }, 10000, bench::atMost(1.5));
 }
 BENCHMARK(BM_StoreRead);
 
-template <class F>
-double nanosOnce(F&& f) {
-  auto t0 = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
-}
+struct FrameFigures {
+  double ratio = 0;   // of the means, subject over baseline
+  double p99Ms = 0;   // the subject's 99th percentile
+};
 
-// Times `subject` and `baseline` once per frame, with a pause between frames as a game has, and
-// reports both in microseconds and their ratio, with the share of frames whose commit went to
-// the next frame.
+// Times `subject` and then `baseline` once in each frame, with a pause between frames as a
+// game has. Reports the subject's mean and 99th percentile and the baseline's mean in
+// microseconds, the ratio of the means, and the share of frames whose commit went to the next
+// frame.
 template <class Subject, class Baseline>
-void perFrame(benchmark::State& state, const citybus::KeyValueStore& store, Subject&& subject,
-              Baseline&& baseline) {
-  double subjectNs = 0;
+FrameFigures perFrame(benchmark::State& state, const citybus::KeyValueStore& store,
+                      Subject&& subject, Baseline&& baseline) {
+  bench::Samples subjectNs;
+  subjectNs.reserve(static_cast<size_t>(state.max_iterations));
   double baselineNs = 0;
   int deferred = 0;
   int frames = 0;
   for (auto _ : state) {
-    subjectNs += nanosOnce(subject);
+    subjectNs.add(bench::nanosFor(subject, 1));
     deferred += store.hasUnsavedChanges();
-    baselineNs += nanosOnce(baseline);
+    baselineNs += bench::nanosFor(baseline, 1);
     ++frames;
     state.PauseTiming();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     state.ResumeTiming();
   }
-  state.counters["us"] = subjectNs / frames / 1000;
+  FrameFigures f;
+  f.ratio = subjectNs.mean() * frames / baselineNs;
+  f.p99Ms = subjectNs.percentile(0.99) / 1e6;
+  state.counters["us"] = subjectNs.mean() / 1000;
+  state.counters["p99_us"] = f.p99Ms * 1000;
   state.counters["baseline_us"] = baselineNs / frames / 1000;
-  state.counters["ratio"] = subjectNs / baselineNs;
+  state.counters["ratio"] = f.ratio;
   state.counters["deferred"] = static_cast<double>(deferred) / frames;
+  return f;
 }
 
 struct FrameWrites {
@@ -122,13 +129,14 @@ void BM_EndOfFrameCommitOf10Writes(benchmark::State& state) {
   citybus::KeyValueStore store(dir.path());
   FrameWrites writes;
   PageWrite page(dir.path("page"));
-  perFrame(
+  FrameFigures f = perFrame(
       state, store,
       [&] {
         writes.write(store);
         store.endOfFrame();
       },
       [&] { page.write(); });
+  state.SetLabel(bench::verdict("p99", f.p99Ms, bench::atMost(0.1), "ms"));
 }
 BENCHMARK(BM_EndOfFrameCommitOf10Writes)->Iterations(1000)->UseRealTime();
 
@@ -139,13 +147,15 @@ void BM_SaveFrameSide(benchmark::State& state) {
   citybus::KeyValueStore store(dir.path());
   FrameWrites writes;
   PageWrite page(dir.path("page"));
-  perFrame(
+  // The frame never waits for the disk: the sync happens on the writer thread.
+  FrameFigures f = perFrame(
       state, store,
       [&] {
         writes.write(store);
         store.save();
       },
       [&] { page.writeAndSync(); });
+  state.SetLabel(bench::verdict("ratio", f.ratio, bench::atMost(0.5)));
 }
 BENCHMARK(BM_SaveFrameSide)->Iterations(1000)->UseRealTime();
 

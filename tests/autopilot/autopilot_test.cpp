@@ -71,7 +71,9 @@ TEST_F(Planner, TurnsOntoTheStopsRoadInItsDirection) {
     bool inTurn = false;
     for (float t : path->turnStarts)
       inTurn |= path->along[i] > t - 0.01f && path->along[i] < t + 16;
-    if (!inTurn) EXPECT_TRUE(onALane(path->points[i])) << i;
+    if (!inTurn) {
+      EXPECT_TRUE(onALane(path->points[i])) << i;
+    }
   }
   EXPECT_EQ(headingOfYaw(270), 3);
 }

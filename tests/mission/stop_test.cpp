@@ -142,7 +142,9 @@ TEST_F(Zone, TheMarkerBobsAroundItsRestAndGoesBackWhenHidden) {
     float y = marker.transform().localPosition().y;
     top = std::max(top, y);
     bottom = std::min(bottom, y);
-    if (i == 10) EXPECT_GT(y, 0.15f);  // it starts upward at its speed
+    if (i == 10) {
+      EXPECT_GT(y, 0.15f);  // it starts upward at its speed
+    }
   }
   EXPECT_NEAR(top, 0.52f, 0.03f);
   EXPECT_NEAR(bottom, -0.52f, 0.03f);

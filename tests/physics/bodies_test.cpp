@@ -286,7 +286,9 @@ TEST(Bodies, SceneFilesSetEveryPhysicsField) {
       ]
     }
   })");
-  Engine engine(EngineOptions{.contentDir = dir.path()});
+  EngineOptions options;
+  options.contentDir = dir.path();
+  Engine engine(options);
   SceneObject& crate = engine.content().instantiateOrThrow("crate");
 
   auto* body = crate.getComponent<RigidBody>();

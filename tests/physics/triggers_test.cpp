@@ -84,7 +84,9 @@ TEST_F(Triggers, StayEveryStepWhileInsideThenOneExit) {
   EXPECT_LE(stays, 27);
   for (size_t i = 0; i + 1 < e.size(); ++i) {
     EXPECT_EQ(e[i].what, "stay");
-    if (i > 0) EXPECT_EQ(e[i].step, e[i - 1].step + 1) << "one stay per step, no gaps";
+    if (i > 0) {
+      EXPECT_EQ(e[i].step, e[i - 1].step + 1) << "one stay per step, no gaps";
+    }
   }
   EXPECT_EQ(e.back().what, "exit");
   EXPECT_EQ(e.back().step, e[e.size() - 2].step + 1);
