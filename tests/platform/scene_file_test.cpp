@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include "support/content_dir.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -182,7 +185,12 @@ INSTANTIATE_TEST_SUITE_P(
                   R"({"components": [{"type": "Panel", "onClick": [{"target": "Ok", "op": "Open", "arg": "x"}]}]})",
                   "/objects/1/components/0/onClick/0/arg", "takes an integer"},
         FaultCase{"unknown key", R"({"nmae": "x"})", "/objects/1/nmae", "unknown key"},
-        FaultCase{"bad position", R"({"position": [1, 2]})", "/objects/1/position", "3 numbers"}));
+        FaultCase{"bad position", R"({"position": [1, 2]})", "/objects/1/position", "3 numbers"}),
+    [](const auto& info) {
+      std::string n;
+      for (char c : std::string(info.param.what)) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return n;
+    });
 
 TEST_F(SceneFiles, AllFaultsOfAFileAreReportedTogether) {
   content.scene("bad", R"({"objects": [
