@@ -4,6 +4,7 @@
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/rendering.h"
+#include "platform/show_hide.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
 
@@ -22,6 +23,7 @@ void registerPlatformTypes(TypeRegistry& types) {
   types.add<RawImage>();
   types.add<Button>();
   types.add<Toggle>();
+  types.add<ShowHide>();
   types.add<Animator>();
   types.add<AudioSource>();
   types.add<Analytics>();

@@ -68,6 +68,17 @@ std::optional<Binding> bindFound(Component& target, const Operation& op, const A
   return Binding{Ref<Component>(&target), &op, std::move(*fits)};
 }
 
+// A press reaches an element only while it is live (itself switched on, its object and every
+// object above it active) and every canvas above it is switched on, since a canvas switched
+// off hides all it holds.
+bool reachable(const Behaviour& element) {
+  if (!element.isLive()) return false;
+  for (const SceneObject* o = &element.object(); o; o = o->parent())
+    if (const Canvas* canvas = o->getComponent<Canvas>(); canvas && !canvas->enabled())
+      return false;
+  return true;
+}
+
 // A copy, so that a binding may change the list it was called from.
 void runAll(std::vector<Binding> bindings) {
   for (const Binding& b : bindings) b.invoke();
@@ -82,7 +93,7 @@ std::optional<Binding> bindOperation(Component& target, std::string_view operati
 }
 
 void Button::click() {
-  if (!interactable || !isLive()) return;
+  if (!interactable || !reachable(*this)) return;
   runAll(onClick);
 }
 
@@ -110,7 +121,7 @@ void Toggle::setIsOn(bool on) {
 }
 
 void Toggle::click() {
-  if (!interactable || !isLive()) return;
+  if (!interactable || !reachable(*this)) return;
   setIsOn(!isOn_);
 }
 

@@ -93,7 +93,7 @@ class Button : public Behaviour {
   std::vector<Binding> onClick;
 
   // A press of the button: runs the click bindings in order, unless the button is not
-  // interactable or not live. Bindings added or removed by a click apply from the next one.
+  // interactable, not live, or under a canvas that is switched off. Bindings added or removed by a click apply from the next one.
   void click();
   // Adds a click binding; false, with a warning, when it cannot be bound.
   bool addBinding(Component& target, std::string_view operation, Argument argument = {});
@@ -112,7 +112,8 @@ class Toggle : public Behaviour {
   bool isOn() const { return isOn_; }
   void setIsOn(bool on);
   void setIsOnWithoutNotify(bool on) { isOn_ = on; }
-  // A press of the toggle: flips the value, unless it is not interactable or not live.
+  // A press of the toggle: flips the value, unless it is not interactable, not live, or under
+  // a canvas that is switched off.
   void click();
   // Adds a value-changed binding; an operation taking a bool needs no argument here.
   bool addBinding(Component& target, std::string_view operation, Argument argument = {});

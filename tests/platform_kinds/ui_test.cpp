@@ -74,28 +74,36 @@ TEST(Button, ASceneFileBindsClicksToOperationsByName) {
   EXPECT_EQ(gold->getComponent<RectLayout>()->offsetMin, (Vec2{4, 6}));
 }
 
-TEST(Button, DoesNothingUnlessInteractableAndLive) {
+TEST(Button, DoesNothingUnlessInteractableLiveAndOnAShownCanvas) {
   Engine engine;
-  SceneObject& panel = engine.world().create("Panel");
+  SceneObject& root = engine.world().create("Canvas");
+  auto& canvas = root.addComponent<Canvas>();
+  SceneObject& panel = engine.world().create("Panel", &root);
   SceneObject& o = engine.world().create("Button", &panel);
   auto& counter = o.addComponent<Counter>();
   auto& button = o.addComponent<Button>();
+  auto& toggle = o.addComponent<Toggle>();
   ASSERT_TRUE(button.addBinding(counter, "add", 1));
+  ASSERT_TRUE(toggle.addBinding(counter, "add", 10));
 
-  struct Case { const char* what; bool interactable, enabled, panelShown; int adds; };
+  struct Case { const char* what; bool interactable, enabled, panelShown, canvasOn; int adds; };
   const Case cases[] = {
-      {"not interactable", false, true, true, 0},
-      {"switched off", true, false, true, 0},
-      {"on a hidden panel", true, true, false, 0},
-      {"ready", true, true, true, 1},
+      {"not interactable", false, true, true, true, 0},
+      {"switched off", true, false, true, true, 0},
+      {"on a hidden panel", true, true, false, true, 0},
+      {"under a canvas switched off", true, true, true, false, 0},
+      {"ready", true, true, true, true, 11},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     counter.total = 0;
-    button.interactable = c.interactable;
+    button.interactable = toggle.interactable = c.interactable;
     button.setEnabled(c.enabled);
+    toggle.setEnabled(c.enabled);
     panel.setActive(c.panelShown);
+    canvas.setEnabled(c.canvasOn);
     button.click();
+    toggle.click();
     EXPECT_EQ(counter.total, c.adds);
   }
 }
