@@ -1,6 +1,8 @@
 #include "game_types/game_types.h"
 
 #include "autopilot/street_grid.h"
+#include "garage/car_color.h"
+#include "garage/marketing.h"
 #include "mission/back_down_counter_script.h"
 #include "mission/bus_similator_manager.h"
 #include "mission/bus_stop_area_script.h"
@@ -16,6 +18,7 @@
 #include "mission/start_point_script.h"
 #include "platform/registry.h"
 #include "profile/show_one_time.h"
+#include "vehicle_extras/car_is_special.h"
 
 namespace citybus {
 
@@ -36,6 +39,9 @@ void registerGameTypes(TypeRegistry& types) {
   types.add<LevelSelector>();
   types.add<GameOverMenuController>();
   types.add<LevelRewarded>();
+  types.add<Marketing>();
+  types.add<CarColor>();
+  types.add<CarIsSpecial>();
 }
 
 }  // namespace citybus

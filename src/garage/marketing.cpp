@@ -1,0 +1,341 @@
+#include "garage/marketing.h"
+
+#include <limits>
+#include <string>
+
+#include "ads/ad_requests.h"
+#include "catalogue/game_configs.h"
+#include "mission/material_loader.h"
+#include "platform/application.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/scene_file.h"
+#include "platform/store.h"
+#include "profile/database.h"
+#include "vehicle_extras/car_is_special.h"
+
+namespace citybus {
+
+namespace {
+
+constexpr int kBusCount = static_cast<int>(GameConfigs::Busses.size());
+
+int addSaturating(int a, int b) {
+  if (b > 0 && a > std::numeric_limits<int>::max() - b) return std::numeric_limits<int>::max();
+  return a + b;
+}
+
+}  // namespace
+
+void Marketing::show(const Ref<SceneObject>& o, bool on) {
+  if (o) o->setActive(on);
+}
+
+void Marketing::showPrice(const Ref<Text>& text, bool on, const std::string& value) {
+  if (!text) return;
+  text->text = value;
+  if (SceneObject* parent = text->object().parent()) parent->setActive(on);
+}
+
+std::string Marketing::gold(int amount) { return std::to_string(amount) + "$"; }
+
+Database& Marketing::profile() {
+  if (!db) db = &Database::Instance();
+  return *db;
+}
+
+void Marketing::onStart() {
+  log::info("selectedBusIndex " + std::to_string(selectedBusIndex));
+  Database& p = profile();
+  log::info("Database.Instance.CurrentBus " + std::to_string(p.CurrentBus()));
+  if (resetDB) p.Reset();
+  if (p.Version() != GameConfigs::Version) {
+    const int kept = p.Gold();
+    p.Reset();
+    p.Gold(addSaturating(p.Gold(), kept));
+  }
+  KeyValueStore& store = engine().service<KeyValueStore>();
+  if (store.getInt("OneTime") != 1) {
+    store.setInt("OneTime", 1);
+    p.CurrentBus(0);
+    log::info("Database.Instance.CurrentBus " + std::to_string(p.CurrentBus()));
+    p.addBus("bus_modern");
+  }
+  LoadCurrentBus();
+  UpdateGoldText();
+  engine().invokeRepeating(*this, "UpdateGoldText", 10, 10);
+
+  input_ = &engine().service<Input>();
+  keyNext_ = input_->buttonHandle("Q");
+  keyPrevious_ = input_->buttonHandle("W");
+  keyKind_ = input_->buttonHandle("E");
+}
+
+void Marketing::onLateFrame() {
+  if (!bus || !Platform) return;
+  bus->transform().setPosition(Platform->transform().position() + offset);
+  bus->transform().setRotation(Platform->transform().rotation());
+}
+
+int Marketing::currentBusIndex() {
+  const int stored = profile().CurrentBus();
+  if (stored >= 0 && stored < kBusCount) return stored;
+  int fallback = 0;
+  for (int b = 0; b < kBusCount; ++b)
+    if (profile().CheckBus(GameConfigs::Busses[b])) {
+      fallback = b;
+      break;
+    }
+  log::warning("Marketing: the profile's current bus " + std::to_string(stored) +
+               " is not in the catalogue; showing \"" +
+               std::string(GameConfigs::Busses[fallback]) + "\"");
+  return fallback;
+}
+
+void Marketing::LoadCurrentBus() {
+  selectedBusIndex = currentBusIndex();
+  log::info("selectedBusIndex " + std::to_string(selectedBusIndex));
+  selectedMaterialIndex = profile().CurrentBusMaterialIndex();
+  selectedIsTexture = profile().CurrentBusMaterialIsTexture();
+  ShowMaterial2(selectedBusIndex, selectedMaterialIndex, selectedIsTexture);
+}
+
+bool Marketing::showingSpecialBus() const {
+  return bus && bus->getComponentInChildren<CarIsSpecial>(true) != nullptr;
+}
+
+void Marketing::offerBus(int index, bool paintPage) {
+  price = GameConfigs::BusPrices[index];
+  const bool special = showingSpecialBus();
+  showPrice(PriceText, true, special ? "" : gold(price));
+  if (paintPage) showPrice(paintpricetext, true, special ? "" : gold(price));
+  show(SelectButton, false);
+  show(PaintSelectbtn, false);
+  show(BuyButton, !special);
+  show(PaintBuyBtn, paintPage && !special);
+  show(SpecialCarText, special);
+}
+
+void Marketing::ShowMaterial2(int index, int matIndex, bool isTexture) {
+  if (index < 0 || index >= kBusCount) return;
+  selectedBusIndex = index;
+  selectedMaterialIndex = matIndex;
+  selectedIsTexture = isTexture;
+  LoadBus(index, matIndex, isTexture);
+  buyed = profile().CheckBus(GameConfigs::Busses[index]);
+  materialBuyed = profile().IsBusMaterialInInventory(index, isTexture, matIndex);
+  if (buyed) {
+    showPrice(PriceText, false, "");
+    showPrice(paintpricetext, false, "");
+    const bool other = index != profile().CurrentBus();
+    show(SelectButton, other);
+    show(PaintSelectbtn, other);
+    show(BuyButton, false);
+    show(PaintBuyBtn, false);
+    show(SpecialCarText, false);
+  } else {
+    offerBus(index, true);
+  }
+}
+
+void Marketing::LoadBus(int index, int matIndex, bool isTexture) {
+  if (index < 0 || index >= kBusCount) return;
+  if (bus) world().destroy(*bus);
+  bus = Ref<SceneObject>(engine().content().instantiate(GameConfigs::Busses[index]));
+  if (bus) {
+    wearOnShow(matIndex, isTexture);
+    if (auto* body = bus->getComponentInChildren<RigidBody>(true)) {
+      body->setUseGravity(false);
+      body->setConstraints(body->constraints() | RigidBody::FreezePosition);
+    }
+    onLateFrame();
+  }
+  UpdateUI(std::string(GameConfigs::Busses[index]));
+}
+
+void Marketing::wearOnShow(int matIndex, bool isTexture) {
+  if (!bus) return;
+  if (auto* loader = bus->getComponent<MaterialLoader>()) {
+    loader->isTexture = isTexture;
+    loader->currentMaterialIndex = matIndex;
+    loader->LoadMaterial();
+  }
+}
+
+void Marketing::UpdateUI(const std::string& vehicleName) {
+  for (const Ref<SceneObject>* group : {&speedBars, &accBars, &controlBars}) {
+    if (!*group) continue;
+    SceneObject& g = **group;
+    for (size_t i = 0; i < g.childCount(); ++i)
+      g.child(i).setActive(g.child(i).name() == vehicleName);
+  }
+}
+
+void Marketing::ShowBus(int index) {
+  if (index < 0 || index >= kBusCount) return;
+  LoadBus(index, 0, false);
+  selectedIsTexture = false;
+  selectedMaterialIndex = 0;
+  buyed = profile().CheckBus(GameConfigs::Busses[index]);
+  materialBuyed = true;
+  show(SpecialCarText, false);
+  // No finish is on offer until one is picked.
+  show(PaintBuyBtn, false);
+  showPrice(paintpricetext, false, "");
+  if (buyed) {
+    showPrice(PriceText, false, "");
+    show(SelectButton, index != profile().CurrentBus());
+    show(SelectBus, true);
+    show(BuyButton, false);
+    Select();
+  } else {
+    offerBus(index, false);
+    show(SelectBus, false);
+  }
+}
+
+void Marketing::NextBus() {
+  if (selectedBusIndex >= kBusCount - 1) return;
+  ShowBus(++selectedBusIndex);
+  HideMaterialPanel();
+  Select();
+}
+
+void Marketing::BackBus() {
+  if (selectedBusIndex <= 0) return;
+  ShowBus(--selectedBusIndex);
+  HideMaterialPanel();
+  Select();
+}
+
+void Marketing::Select() {
+  if (!buyed || !materialBuyed) return;
+  Database& p = profile();
+  p.CurrentBus(selectedBusIndex);
+  p.CurrentBusMaterialIndex(selectedMaterialIndex);
+  p.CurrentBusMaterialIsTexture(selectedIsTexture);
+  show(SelectButton, false);
+  show(PaintSelectbtn, false);
+}
+
+void Marketing::Buy() {
+  Database& p = profile();
+  if (!buyed) {
+    if (!bus || showingSpecialBus()) {
+      log::warning("Marketing: \"" + std::string(GameConfigs::Busses[selectedBusIndex]) +
+                   "\" is not for sale");
+      return;
+    }
+    const int cost = GameConfigs::BusPrices[selectedBusIndex];
+    if (cost > p.Gold()) {
+      show(NotEnoghtGoldPannel, true);
+      return;
+    }
+    p.Gold(p.Gold() - cost);
+    p.addBus(GameConfigs::Busses[selectedBusIndex]);
+    UpdateGoldText();
+    ShowBus(selectedBusIndex);
+    Select();
+    return;
+  }
+  if (materialBuyed) return;  // nothing on offer
+  const int cost = finishPrice(selectedBusIndex, selectedIsTexture);
+  if (cost > p.Gold()) {
+    show(NotEnoghtGoldPannel, true);
+    return;
+  }
+  // Both writes land in the same frame's commit, so the gold is never taken without the record.
+  p.Gold(p.Gold() - cost);
+  p.BuyBusMaterial(selectedBusIndex, selectedIsTexture, selectedMaterialIndex);
+  UpdateGoldText();
+  ShowMaterial(selectedBusIndex, selectedMaterialIndex, selectedIsTexture);
+  Select();
+}
+
+void Marketing::Back() {
+  LoadCurrentBus();
+  HideMaterialPanel();
+}
+
+void Marketing::BacktoGarage() { LoadCurrentBus(); }
+
+void Marketing::UpdateGoldText() {
+  const std::string shown = gold(profile().Gold());
+  for (const Ref<Text>* label : {&GoldText, &GarageTextGold, &GPaintTextGold, &StoreGoldText,
+                                 &LvlslctnText, &FreeGoldText, &NotenoughGoldtext})
+    if (*label) (*label)->text = shown;
+}
+
+void Marketing::RewardVideo() {
+  if (AdRequests* ads = AdRequests::instance())
+    ads->RewardVideo("2000$");
+  else
+    log::warning("Marketing: no ad layer, so no \"2000$\" video");
+}
+
+void Marketing::playad() {
+  if (AdRequests* ads = AdRequests::instance()) ads->NetA_NetB();
+}
+
+void Marketing::RateUs() {
+  engine().service<Application>().openAddress(storePagePrefix +
+                                              std::string(Application::identifier()));
+}
+
+void Marketing::MoreGames() { engine().service<Application>().openAddress(moreGamesAddress); }
+
+void Marketing::describe(TypeBuilder<Marketing>& t) {
+  t.name("Marketing");
+  t.field("selectedBusIndex", &Marketing::selectedBusIndex);
+  t.field("selectedMaterialIndex", &Marketing::selectedMaterialIndex);
+  t.field("selectedIsTexture", &Marketing::selectedIsTexture);
+  t.field("price", &Marketing::price);
+  t.field("buyed", &Marketing::buyed);
+  t.field("materialBuyed", &Marketing::materialBuyed);
+  t.field("offset", &Marketing::offset);
+  t.field("resetDB", &Marketing::resetDB);
+  t.field("storePagePrefix", &Marketing::storePagePrefix);
+  t.field("moreGamesAddress", &Marketing::moreGamesAddress);
+  t.field("Platform", &Marketing::Platform);
+  t.field("SelectButton", &Marketing::SelectButton);
+  t.field("PaintSelectbtn", &Marketing::PaintSelectbtn);
+  t.field("BuyButton", &Marketing::BuyButton);
+  t.field("PaintBuyBtn", &Marketing::PaintBuyBtn);
+  t.field("NotEnoghtGoldPannel", &Marketing::NotEnoghtGoldPannel);
+  t.field("SelectBus", &Marketing::SelectBus);
+  t.field("SpecialCarText", &Marketing::SpecialCarText);
+  t.field("speedBars", &Marketing::speedBars);
+  t.field("accBars", &Marketing::accBars);
+  t.field("controlBars", &Marketing::controlBars);
+  t.field("GoldText", &Marketing::GoldText);
+  t.field("GarageTextGold", &Marketing::GarageTextGold);
+  t.field("GPaintTextGold", &Marketing::GPaintTextGold);
+  t.field("StoreGoldText", &Marketing::StoreGoldText);
+  t.field("LvlslctnText", &Marketing::LvlslctnText);
+  t.field("FreeGoldText", &Marketing::FreeGoldText);
+  t.field("NotenoughGoldtext", &Marketing::NotenoughGoldtext);
+  t.field("PriceText", &Marketing::PriceText);
+  t.field("paintpricetext", &Marketing::paintpricetext);
+  t.field("MaterialPanel", &Marketing::MaterialPanel);
+  t.op("NextBus", &Marketing::NextBus);
+  t.op("BackBus", &Marketing::BackBus);
+  t.op("Buy", &Marketing::Buy);
+  t.op("Select", &Marketing::Select);
+  t.op("Back", &Marketing::Back);
+  t.op("BacktoGarage", &Marketing::BacktoGarage);
+  t.op("LoadCurrentBus", &Marketing::LoadCurrentBus);
+  t.op("UpdateGoldText", &Marketing::UpdateGoldText);
+  t.op("RewardVideo", &Marketing::RewardVideo);
+  t.op("playad", &Marketing::playad);
+  t.op("RateUs", &Marketing::RateUs);
+  t.op("MoreGames", &Marketing::MoreGames);
+  t.op("ShowMaterialPanel", &Marketing::ShowMaterialPanel);
+  t.op("HideMaterialPanel", &Marketing::HideMaterialPanel);
+  t.op("SelectColor", &Marketing::SelectColor);
+  t.op("SelectTexture", &Marketing::SelectTexture);
+  t.op("ShowColors", &Marketing::ShowColors);
+  t.op("ShowTextures", &Marketing::ShowTextures);
+}
+
+}  // namespace citybus
