@@ -6,7 +6,8 @@ from .rounding import r3
 BUSSES = ["bus_modern", "bus_london", "bus_school", "bus_yeni_city2", "bus_direksiyonlu"]
 
 # The model of each bus, by template name. All are close to the 12 m, 10 t bus that is known to
-# drive and stop well: the others differ in size, mass and power as their kinds do.
+# drive and stop well: the others differ in size, mass and power as their kinds do. A special
+# bus is the daily reward's: the garage shows it but never sells it.
 BUS_MODELS = {
     "bus_modern": dict(body=[2.5, 2.8, 12.0], body_y=1.9, mass=10000, com_y=0.95,
                        front=3.6, rear=-2.6, torque=1000, top=22, doors=[4.9, -0.4],
@@ -36,7 +37,8 @@ BUS_MODELS = {
                              colors=[("Pearl", [0.96, 0.96, 0.94]), ("Black", [0.05, 0.05, 0.06]),
                                      ("Gold", [0.8, 0.65, 0.25]), ("Wine", [0.45, 0.05, 0.12]),
                                      ("Graphite", [0.25, 0.27, 0.3])],
-                             textures=["bus_direksiyonlu_carbon", "bus_direksiyonlu_flame"]),
+                             textures=["bus_direksiyonlu_carbon", "bus_direksiyonlu_flame"],
+                             special=True),
 }
 
 REFERENCE_MASS = 10000.0
@@ -81,7 +83,7 @@ def bus_template(name, model):
              busDoors=[name + "/" + d["name"] for d in doors],
              colors=[name + "/Paints/" + c for c, _ in model["colors"]],
              textures=[name + "/Textures/" + t["name"] for t in textures]),
-    ], [
+    ] + ([comp("CarIsSpecial")] if model.get("special") else []), [
         node("Body", [comp("BoxCollider", size=model["body"]),
                       comp("MeshRenderer", mesh=name, materials=[first_paint])],
              tag="Player", position=[0, model["body_y"], 0]),

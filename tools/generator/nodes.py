@@ -25,16 +25,29 @@ def layout(amin, amax):
     return comp("RectLayout", anchorMin=list(amin), anchorMax=list(amax))
 
 
-def text(name, content, rect, size=24, color=(1, 1, 1, 1), extra=None):
+def text(name, content, rect, size=24, color=(1, 1, 1, 1), extra=None, **keys):
     return node(name, [layout(*rect), comp("Text", text=content, fontSize=size,
-                                           color=list(color))] + (extra or []))
+                                           color=list(color))] + (extra or []), **keys)
 
 
-def button(name, label, rect, target, type_name, op):
-    binding = {"target": target, "type": type_name, "op": op}
-    return node(name, [layout(*rect), comp("Image", sprite="button"),
-                       comp("Button", onClick=[binding])],
-                [text("Label", label, ((0, 0), (1, 1)), 22, (0.1, 0.1, 0.1, 1))])
+def binding(target, type_name, op, arg=None):
+    b = {"target": target, "type": type_name, "op": op}
+    if arg is not None:
+        b["arg"] = arg
+    return b
+
+
+def bound_button(name, label, rect, bindings, color=None, **keys):
+    """A button that runs `bindings` in order; `color` tints its picture (a paint swatch)."""
+    image = comp("Image", sprite="button")
+    if color is not None:
+        image["color"] = color
+    return node(name, [layout(*rect), image, comp("Button", onClick=bindings)],
+                [text("Label", label, ((0, 0), (1, 1)), 22, (0.1, 0.1, 0.1, 1))], **keys)
+
+
+def button(name, label, rect, target, type_name, op, arg=None, **keys):
+    return bound_button(name, label, rect, [binding(target, type_name, op, arg)], **keys)
 
 
 def material(name, color=None, texture=None):
