@@ -42,6 +42,12 @@ TEST_F(GarageTest, FinishesCostAShareOfTheBusPriceAndPaintZeroIsOwnedFromTheStar
   EXPECT_FALSE(shown("Canvas/MaterialPanel/Buy"));
   EXPECT_TRUE(shown("Canvas/MaterialPanel/Select"));
 
+  garage().SelectColor(9);  // a button naming a colour the bus does not have
+  garage().Buy();
+  EXPECT_TRUE(log::contains("has no colour 9"));
+  EXPECT_FALSE(shown("Canvas/MaterialPanel/Buy"));
+  EXPECT_EQ(profile().Gold(), 2000);
+
   EXPECT_EQ(Marketing::finishPrice(4, false), 1950);
   EXPECT_EQ(Marketing::finishPrice(4, true), 3900);
 }
