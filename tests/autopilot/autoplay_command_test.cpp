@@ -6,7 +6,10 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
+#include "catalogue/game_configs.h"
 #include "support/content_dir.h"
 #include "support/citybus_process.h"
 
@@ -91,10 +94,61 @@ TEST_F(Autoplay, AMissionThatRunsOutOfTimeIsLostWithExitOne) {
   EXPECT_EQ(j["gold_after"], j["gold_before"]);
 }
 
-TEST_F(Autoplay, EveryMissionAndFreeMapOfTheContentCanBePlayed) {
-  Outcome o = runCitybus(scratch.path(), {"--data-dir", data(), "validate"});
-  EXPECT_EQ(o.status, 0) << o.out;
-  EXPECT_NE(o.out.find("33 runs, 0 failed"), std::string::npos) << o.out;
+// Each route of the content is its own case, so that the routes play in parallel.
+struct RouteChoice {
+  bool freeMap = false;
+  int number = 0;  // counted from 1
+};
+
+void PrintTo(const RouteChoice& c, std::ostream* os) {
+  *os << (c.freeMap ? "free map " : "mission ") << c.number;
+}
+
+std::vector<RouteChoice> everyRoute() {
+  using citybus::GameConfigs;
+  std::vector<RouteChoice> out;
+  for (size_t i = 1; i <= GameConfigs::Levels.size(); ++i) out.push_back({false, static_cast<int>(i)});
+  for (size_t i = 1; i <= GameConfigs::FreeMaps.size(); ++i) out.push_back({true, static_cast<int>(i)});
+  return out;
+}
+
+class Route : public Autoplay, public ::testing::WithParamInterface<RouteChoice> {};
+
+TEST_P(Route, TheAutopilotFinishesItInTime) {
+  const RouteChoice& c = GetParam();
+  Outcome o = runCitybus(scratch.path(), {"--data-dir", data(), "autoplay",
+                                          c.freeMap ? "--free-map" : "--mission",
+                                          std::to_string(c.number), "--unlock", "--json"});
+  ASSERT_EQ(o.status, 0) << o.out << o.err;
+  auto j = nlohmann::json::parse(o.out);
+  if (c.freeMap) {
+    EXPECT_EQ(j["result"], "reached");
+    EXPECT_EQ(j["stops"], 10);
+  } else {
+    EXPECT_EQ(j["result"], "won");
+  }
+  EXPECT_GT(j["time_left"].get<float>(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Autoplay, Route, ::testing::ValuesIn(everyRoute()), [](const auto& info) {
+  return (info.param.freeMap ? "FreeMap" : "Mission") + std::to_string(info.param.number);
+});
+
+// Validate plays every route on a scratch profile of its own: here on a content folder with
+// nothing in it, so that every run fails at once and the command must say so.
+TEST_F(Autoplay, ValidateListsEveryRouteAndFailsWhenOneFails) {
+  std::string empty = scratch.path() + "/empty";
+  std::filesystem::create_directory(empty);
+  Outcome o = runCitybus(scratch.path(), {"--data-dir", data(), "--content", empty, "validate"});
+  EXPECT_EQ(o.status, 1) << o.out << o.err;
+  const std::vector<RouteChoice> routes = everyRoute();
+  for (const RouteChoice& c : routes) {
+    std::string id(c.freeMap ? citybus::GameConfigs::FreeMaps[c.number - 1]
+                             : citybus::GameConfigs::Levels[c.number - 1]);
+    EXPECT_NE(o.out.find("\n" + id + " "), std::string::npos) << id << "\n" << o.out;
+  }
+  std::string runs = std::to_string(routes.size());
+  EXPECT_NE(o.out.find(runs + " runs, " + runs + " failed"), std::string::npos) << o.out;
   EXPECT_FALSE(std::filesystem::exists(data()));  // the player's profile is left alone
 }
 
