@@ -18,7 +18,7 @@ play: build
 test: bootstrap
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
-	ctest --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS) --progress
 
 bench: bootstrap
 	@cmake --preset release >/dev/null
