@@ -35,6 +35,13 @@ Animator::Parameter* Animator::find(std::string_view name) const {
   return nullptr;
 }
 
+int Animator::parameterIndex(std::string_view name) const {
+  const auto& t = table();
+  for (size_t i = 0; i < t.size(); ++i)
+    if (t[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
 bool Animator::hasParameter(std::string_view name) const { return find(name) != nullptr; }
 
 bool Animator::getBool(std::string_view name) const {
@@ -93,6 +100,64 @@ void Animator::describe(TypeBuilder<Animator>& t) {
   t.field("parameters", &Animator::parameters_);
   t.field("startTrue", &Animator::startTrue_);
   t.op("reset", &Animator::reset);
+}
+
+void AnimatorPoses::onStart() {
+  animator_ = animator ? animator.get() : getComponent<Animator>();
+  const std::string where = "AnimatorPoses on \"" + object().name() + "\"";
+  if (!animator_) {
+    log::warning(where + ": no animator to follow");
+    return;
+  }
+  resolved_.clear();
+  for (size_t i = 0; i < states.size(); ++i) {
+    if (i >= positions.size() || i >= rotations.size()) {
+      log::warning(where + ": state \"" + states[i] + "\" has no pose in positions/rotations");
+      continue;
+    }
+    int p = animator_->parameterIndex(states[i]);
+    if (p < 0) {
+      log::warning(where + ": the animator has no parameter \"" + states[i] + "\"");
+      continue;
+    }
+    resolved_.push_back({p, positions[i], Quat::euler(rotations[i])});
+  }
+}
+
+void AnimatorPoses::onFrame() {
+  if (!animator_ || !animator_->isLive()) return;
+  int target = -1;
+  for (size_t i = 0; i < resolved_.size(); ++i)
+    if (animator_->getBool(resolved_[i].parameter)) {
+      target = static_cast<int>(i);
+      break;
+    }
+  if (target < 0) return;
+  Transform& t = transform();
+  if (target != current_) {
+    current_ = target;
+    fromPosition_ = t.localPosition();
+    fromRotation_ = t.localRotation();
+    elapsed_ = 0;
+    settled_ = false;
+  }
+  if (settled_) return;
+  const State& to = resolved_[current_];
+  elapsed_ += clock().deltaTime();
+  float f = blendTime > 0 ? std::clamp(elapsed_ / blendTime, 0.0f, 1.0f) : 1.0f;
+  float eased = f * f * (3 - 2 * f);
+  t.setLocalPosition(f >= 1 ? to.position : lerp(fromPosition_, to.position, eased));
+  t.setLocalRotation(f >= 1 ? to.rotation : slerp(fromRotation_, to.rotation, eased));
+  settled_ = f >= 1;
+}
+
+void AnimatorPoses::describe(TypeBuilder<AnimatorPoses>& t) {
+  t.name("AnimatorPoses");
+  t.field("animator", &AnimatorPoses::animator);
+  t.field("states", &AnimatorPoses::states);
+  t.field("positions", &AnimatorPoses::positions);
+  t.field("rotations", &AnimatorPoses::rotations);
+  t.field("blendTime", &AnimatorPoses::blendTime);
 }
 
 }  // namespace citybus

@@ -28,6 +28,9 @@ class Animator : public Behaviour {
   // Sets a declared parameter; an unknown name changes nothing, with a warning.
   void setBool(std::string_view name, bool value);
   bool hasParameter(std::string_view name) const;
+  // A declared parameter's place, for code that reads it every frame; -1 for an unknown name.
+  int parameterIndex(std::string_view name) const;
+  bool getBool(int index) const { return table()[index].value; }
   // Declares a parameter (or changes the value it starts with and returns to on reset).
   void addParameter(std::string_view name, bool initial = false);
 
@@ -72,6 +75,42 @@ class Animator : public Behaviour {
   float lookAtWeight_ = 0;
   double played_ = 0;     // before the current live stretch
   double liveSince_ = 0;  // game time at which the current live stretch began
+};
+
+// The animator's states that move its object: one pose (local position and Euler angles) per
+// boolean parameter. When a parameter becomes the first true one of `states`, the object
+// glides from wherever it is to that state's pose in `blendTime` seconds of game time, eased at
+// both ends; with none true it stays where it is. A state whose pose lists are short, or whose
+// parameter the animator lacks, is left out with a warning when the component starts.
+class AnimatorPoses : public Behaviour {
+ public:
+  Ref<Animator> animator;  // the animator on the same object when not set
+  std::vector<std::string> states;
+  std::vector<Vec3> positions;
+  std::vector<Vec3> rotations;
+  float blendTime = 1;
+
+  // The state the object is gliding to or rests in, or -1.
+  int current() const { return current_; }
+
+  void onStart() override;
+  void onFrame() override;
+
+  static void describe(TypeBuilder<AnimatorPoses>& t);
+
+ private:
+  struct State {
+    int parameter;
+    Vec3 position;
+    Quat rotation;
+  };
+  std::vector<State> resolved_;
+  Animator* animator_ = nullptr;
+  int current_ = -1;
+  Vec3 fromPosition_;
+  Quat fromRotation_;
+  float elapsed_ = 0;
+  bool settled_ = false;
 };
 
 }  // namespace citybus

@@ -25,6 +25,7 @@ void registerPlatformTypes(TypeRegistry& types) {
   types.add<Toggle>();
   types.add<ShowHide>();
   types.add<Animator>();
+  types.add<AnimatorPoses>();
   types.add<AudioSource>();
   types.add<Analytics>();
   types.add<RigidBody>();

@@ -99,4 +99,49 @@ TEST(Animator, GoalsSetInTheInverseKinematicsPassHoldWeightsWithinZeroToOne) {
   }
 }
 
+TEST(AnimatorPoses, TheObjectGlidesToThePoseOfTheTrueParameterInTheBlendTime) {
+  Engine engine;
+  SceneObject& camera = engine.world().create("Main Camera");
+  auto& a = camera.addComponent<Animator>();
+  a.addParameter("Main", true);
+  a.addParameter("Garage");
+  auto& poses = camera.addComponent<AnimatorPoses>();
+  poses.states = {"Main", "Garage", "Missing"};
+  poses.positions = {{0, 0, 0}, {10, 0, 0}, {5, 5, 5}};
+  poses.rotations = {{0, 0, 0}, {0, 90, 0}, {0, 0, 0}};
+  poses.blendTime = 1;
+  log::clear();
+  engine.runFrame();
+  EXPECT_TRUE(log::contains("no parameter \"Missing\""));
+  EXPECT_EQ(poses.current(), 0);
+
+  a.setBool("Main", false);
+  a.setBool("Garage", true);
+  engine.runFor(0.5f);
+  Vec3 half = camera.transform().localPosition();
+  EXPECT_GT(half.x, 2);
+  EXPECT_LT(half.x, 8);
+  float yaw = camera.transform().localEulerAngles().y;
+  EXPECT_GT(yaw, 10);
+  EXPECT_LT(yaw, 80);
+
+  // Turned back halfway: it glides back from where it is, never jumping.
+  a.setBool("Garage", false);
+  a.setBool("Main", true);
+  engine.runFrame();
+  EXPECT_NEAR(camera.transform().localPosition().x, half.x, 0.1f);
+  engine.runFor(1.0f);
+  EXPECT_EQ(camera.transform().localPosition(), (Vec3{0, 0, 0}));
+
+  a.setBool("Main", false);
+  a.setBool("Garage", true);
+  engine.runFor(1.05f);
+  EXPECT_EQ(camera.transform().localPosition(), (Vec3{10, 0, 0}));
+  EXPECT_NEAR(camera.transform().localEulerAngles().y, 90, 0.01f);
+
+  a.setBool("Garage", false);
+  engine.runFor(0.5f);
+  EXPECT_EQ(camera.transform().localPosition(), (Vec3{10, 0, 0})) << "with no state true it stays";
+}
+
 }  // namespace
