@@ -1,0 +1,171 @@
+#include "menus/level_menu_controller.h"
+
+#include <algorithm>
+#include <string>
+
+#include "catalogue/game_configs.h"
+#include "platform/log.h"
+#include "platform/ui.h"
+#include "profile/database.h"
+
+namespace citybus {
+
+namespace {
+
+// Calls `f` on each direct child of `button` named `name`.
+template <class F>
+void eachChildNamed(SceneObject& button, std::string_view name, F&& f) {
+  for (size_t i = 0; i < button.childCount(); ++i)
+    if (button.child(i).name() == name) f(button.child(i));
+}
+
+void setText(SceneObject& holder, const std::string& text) {
+  if (auto* t = holder.getComponent<Text>())
+    t->text = text;
+  else
+    log::warning("LevelMenuController: \"" + holder.name() + "\" carries no text");
+}
+
+template <class Buttons, class Table>
+size_t usable(const Buttons& buttons, const Table& table, const char* field) {
+  if (buttons.size() > table.size())
+    log::warning(std::string("LevelMenuController: ") + field + " has " +
+                 std::to_string(buttons.size()) + " buttons, the catalogue " +
+                 std::to_string(table.size()) + "; the rest are left alone");
+  return std::min(buttons.size(), table.size());
+}
+
+}  // namespace
+
+void LevelMenuController::onStart() {
+  Database& profile = Database::Instance();
+  bool bought = false;
+  for (std::string_view name : GameConfigs::FreeMaps) bought = profile.addFreeMap(name) || bought;
+  // The buttons were refreshed before the screen showed; a purchase here changes them.
+  if (bought) CheckLevels();
+}
+
+void LevelMenuController::CheckLevels() {
+  Database& profile = Database::Instance();
+  size_t levels = usable(levelButtons, GameConfigs::Levels, "levelButtons");
+  for (size_t i = 0; i < levels; ++i) {
+    if (!levelButtons[i]) continue;
+    bool open = profile.CheckLevel(GameConfigs::Levels[i]);
+    eachChildNamed(*levelButtons[i], "Image", [&](SceneObject& lock) { lock.setActive(!open); });
+  }
+  size_t maps = usable(FreeMapButtons, GameConfigs::FreeMaps, "FreeMapButtons");
+  for (size_t i = 0; i < maps; ++i) {
+    if (!FreeMapButtons[i]) continue;
+    std::string_view name = GameConfigs::FreeMaps[i];
+    bool open = profile.CheckFreeMap(name);
+    bool owned = profile.CheckHadFreeMap(name);
+    SceneObject& button = *FreeMapButtons[i];
+    for (size_t c = 0; c < button.childCount(); ++c) {
+      SceneObject& child = button.child(c);
+      if (child.name() == "open_level") {
+        child.setActive(!open && !owned);
+      } else if (child.name() == "fiyat") {
+        child.setActive(open && !owned);
+        if (open && !owned) setText(child, std::to_string(GameConfigs::FreeMapPrices[i]));
+      } else if (child.name() == "kilit") {
+        child.setActive(!owned);
+      }
+    }
+  }
+}
+
+void LevelMenuController::show(const Ref<SceneObject>& page, bool on, const char* field) {
+  if (page)
+    page->setActive(on);
+  else
+    log::warning(std::string("LevelMenuController: ") + field + " is not set");
+}
+
+void LevelMenuController::ShowMissions() {
+  CheckLevels();
+  show(missions, true, "missions");
+  show(missions2, false, "missions2");
+  show(missions3, false, "missions3");
+  show(freemode, false, "freemode");
+}
+
+void LevelMenuController::ShowMissions2() {
+  CheckLevels();
+  show(missions, false, "missions");
+  show(missions2, true, "missions2");
+  show(missions3, false, "missions3");
+}
+
+void LevelMenuController::ShowMissions3() {
+  CheckLevels();
+  show(missions, false, "missions");
+  show(missions2, false, "missions2");
+  show(missions3, true, "missions3");
+}
+
+void LevelMenuController::ShowFreemode() {
+  show(missions, false, "missions");
+  show(missions2, false, "missions2");
+  show(missions3, false, "missions3");
+  show(freemode, true, "freemode");
+}
+
+void LevelMenuController::FreeMapClick(int i) {
+  if (i < 0 || i >= static_cast<int>(GameConfigs::FreeMaps.size())) {
+    log::warning("LevelMenuController: there is no free map button " + std::to_string(i));
+    return;
+  }
+  last_freemap_click_index = i;
+  std::string_view name = GameConfigs::FreeMaps[i];
+  Database& profile = Database::Instance();
+  log::info("LevelMenuController: free map button " + std::to_string(i) + " pressed");
+  if (!profile.CheckFreeMap(name)) return;
+  if (profile.CheckHadFreeMap(name)) {
+    if (levelEngine)
+      levelEngine->OpenFreeMap(i + 1);
+    else
+      log::error("LevelMenuController on \"" + object().name() + "\": levelEngine is not set");
+    return;
+  }
+  show(FreeMapBuyingScreen, true, "FreeMapBuyingScreen");
+  if (FreeMapPriceText) setText(*FreeMapPriceText, std::to_string(GameConfigs::FreeMapPrices[i]));
+}
+
+void LevelMenuController::Buy() {
+  int i = last_freemap_click_index;
+  if (i < 0 || i >= static_cast<int>(GameConfigs::FreeMaps.size())) {
+    log::warning("LevelMenuController: there is no free map " + std::to_string(i) + " to buy");
+    return;
+  }
+  if (!Database::Instance().addFreeMap(GameConfigs::FreeMaps[i])) return;
+  CheckLevels();
+  CloseFreeMapBuyingScreen();
+}
+
+void LevelMenuController::CloseFreeMapBuyingScreen() {
+  show(FreeMapBuyingScreen, false, "FreeMapBuyingScreen");
+}
+
+void LevelMenuController::describe(TypeBuilder<LevelMenuController>& t) {
+  t.name("LevelMenuController");
+  t.field("missions", &LevelMenuController::missions);
+  t.field("missions2", &LevelMenuController::missions2);
+  t.field("missions3", &LevelMenuController::missions3);
+  t.field("freemode", &LevelMenuController::freemode);
+  t.field("levelButtons", &LevelMenuController::levelButtons);
+  t.field("FreeMapButtons", &LevelMenuController::FreeMapButtons);
+  t.field("levelEngine", &LevelMenuController::levelEngine);
+  t.field("FreeMapBuyingScreen", &LevelMenuController::FreeMapBuyingScreen);
+  t.field("FreeMapPriceText", &LevelMenuController::FreeMapPriceText);
+  t.field("last_freemap_click_index", &LevelMenuController::last_freemap_click_index);
+  t.op("CheckLevels", &LevelMenuController::CheckLevels);
+  t.op("ShowMissions", &LevelMenuController::ShowMissions);
+  t.op("ShowMissions2", &LevelMenuController::ShowMissions2);
+  t.op("ShowMissions3", &LevelMenuController::ShowMissions3);
+  t.op("ShowFreemode", &LevelMenuController::ShowFreemode);
+  t.op("FreeMapClick", &LevelMenuController::FreeMapClick);
+  t.op("Buy", &LevelMenuController::Buy);
+  t.op("CloseFreeMapBuyingScreen", &LevelMenuController::CloseFreeMapBuyingScreen);
+}
+
+}  // namespace citybus

@@ -1,0 +1,54 @@
+#pragma once
+// The mission menu: three pages of mission buttons, open or locked, and a page of free maps,
+// each closed (its opening mission is locked), buyable (its price shows) or owned. An owned
+// free map opens from its button; a buyable one is bought through the buying screen.
+//
+// Mission button i stands for the catalogue's mission i, free-map button i for free map i
+// (counted from 0); buttons beyond the catalogue are left alone.
+
+#include <vector>
+
+#include "mission/level_engine.h"
+#include "platform/scene.h"
+
+namespace citybus {
+
+class LevelMenuController : public Component {
+ public:
+  Ref<SceneObject> missions;
+  Ref<SceneObject> missions2;
+  Ref<SceneObject> missions3;
+  Ref<SceneObject> freemode;
+  std::vector<Ref<SceneObject>> levelButtons;
+  std::vector<Ref<SceneObject>> FreeMapButtons;
+  Ref<LevelEngine> levelEngine;
+  Ref<SceneObject> FreeMapBuyingScreen;
+  // Carries the buying screen's price text.
+  Ref<SceneObject> FreeMapPriceText;
+  int last_freemap_click_index = 0;
+
+  // At the first activation, buys every free map that is open, not owned and affordable.
+  void onStart() override;
+
+  // Brings every button's overlays in step with the profile: a mission's "Image" shows while it
+  // is locked; a free map's "open_level" while closed, "fiyat" with the price while buyable,
+  // "kilit" while not owned.
+  void CheckLevels();
+  void ShowMissions();
+  // Pages 2 and 3 leave the free-map page as it is.
+  void ShowMissions2();
+  void ShowMissions3();
+  void ShowFreemode();
+  // Plays an owned free map, offers a buyable one on the buying screen, ignores a closed one.
+  void FreeMapClick(int i);
+  // Buys the free map pressed last; short of gold nothing happens and the screen stays.
+  void Buy();
+  void CloseFreeMapBuyingScreen();
+
+  static void describe(TypeBuilder<LevelMenuController>& t);
+
+ private:
+  void show(const Ref<SceneObject>& page, bool on, const char* field);
+};
+
+}  // namespace citybus

@@ -1,0 +1,148 @@
+#include "menus/menu_controller.h"
+
+#include "ads/ad_requests.h"
+#include "menus/level_menu_controller.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/ui.h"
+#include "profile/database.h"
+
+namespace citybus {
+
+namespace {
+constexpr float kDirectReturn = 0.01f;
+}  // namespace
+
+void MenuController::onStart() {
+  if (!menu) {
+    SceneObject* camera = world().find("Main Camera");
+    menu = camera ? camera->getComponent<Menu>() : nullptr;
+    if (!menu) log::warning("MenuController: no Menu on a \"Main Camera\" object");
+  }
+  Menus = {mainMenu, garajMenu, levelMenu};
+  // The listener's volume outlives the scene; the icons come fresh with it.
+  showSoundIcons(engine().service<AudioListener>().volume() != 0);
+  OpenMainMenu();
+  SetDefaults();
+}
+
+void MenuController::OpenMainMenu() {
+  CloseAll();
+  if (menu) menu->IsMainMenuOpen(true);
+  ShowDelay(0, menuOpenTime);
+}
+
+void MenuController::ReturnMainMenu() {
+  CloseAll();
+  if (menu) menu->IsMainMenuOpen(true);
+  ShowDelay(0, menuReturnTime);
+}
+
+void MenuController::ReturnMainMenuDirectly() {
+  CloseAll();
+  if (menu) menu->IsMainMenuOpen(true);
+  ShowDelay(0, kDirectReturn);
+}
+
+void MenuController::OpenGarajMenu() {
+  CloseAll();
+  if (menu) menu->IsGarajOpen(true);
+  ShowDelay(1, garajOpenTime);
+}
+
+void MenuController::OpenLevelMenu() {
+  CloseAll();
+  if (menu) menu->IsLevelMenuOpen(true);
+  ShowDelay(2, levelOpenTime);
+  LevelMenuController* levels = levelMenu ? levelMenu->getComponent<LevelMenuController>() : nullptr;
+  if (levels)
+    levels->CheckLevels();
+  else
+    log::warning("MenuController: levelMenu carries no LevelMenuController");
+}
+
+void MenuController::CloseAll() {
+  for (const Ref<SceneObject>& screen : Menus)
+    if (screen) screen->setActive(false);
+  if (!menu) return;
+  menu->IsLevelMenuOpen(false);
+  menu->IsGarajOpen(false);
+  menu->IsMainMenuOpen(false);
+}
+
+void MenuController::ShowDelay(int index, float time) {
+  _index = index;
+  engine().invoke(*this, "Show", time);
+}
+
+void MenuController::Show() {
+  if (_index < 0 || _index >= static_cast<int>(Menus.size()) || !Menus[_index]) {
+    log::warning("MenuController: there is no screen " + std::to_string(_index) + " to show");
+    return;
+  }
+  Menus[_index]->setActive(true);
+}
+
+void MenuController::SetDefaults() {
+  Database& profile = Database::Instance();
+  if (!profile.Mute()) ToogleMute();
+  SetQuality(profile.QualityLevel());
+  if (profile.first()) {
+    // The first-run screen's close button enables the canvas.
+    profile.first(false);
+    return;
+  }
+  if (auto* canvas = getComponent<Canvas>())
+    canvas->setEnabled(true);
+  else
+    log::warning("MenuController on \"" + object().name() + "\": the object has no canvas");
+}
+
+void MenuController::showSoundIcons(bool soundOn) {
+  if (!ses) return;
+  for (size_t i = 0; i < ses->childCount(); ++i) {
+    SceneObject& icon = ses->child(i);
+    icon.setActive((icon.name() == "open") == soundOn);
+  }
+}
+
+void MenuController::ToogleMute() {
+  if (!ses) log::warning("MenuController on \"" + object().name() + "\": ses is not set");
+  AudioListener& listener = engine().service<AudioListener>();
+  bool soundOn = listener.volume() == 0;
+  showSoundIcons(soundOn);
+  listener.setVolume(soundOn ? 1 : 0);
+}
+
+void MenuController::SetQuality(int index) { Database::Instance().QualityLevel(index); }
+
+void MenuController::PlayAd() {
+  if (AdRequests* ads = AdRequests::instance()) ads->NetA_NetB();
+}
+
+void MenuController::describe(TypeBuilder<MenuController>& t) {
+  t.name("MenuController");
+  t.field("menu", &MenuController::menu);
+  t.field("mainMenu", &MenuController::mainMenu);
+  t.field("garajMenu", &MenuController::garajMenu);
+  t.field("levelMenu", &MenuController::levelMenu);
+  t.field("menuOpenTime", &MenuController::menuOpenTime);
+  t.field("menuReturnTime", &MenuController::menuReturnTime);
+  t.field("garajOpenTime", &MenuController::garajOpenTime);
+  t.field("levelOpenTime", &MenuController::levelOpenTime);
+  t.field("ses", &MenuController::ses);
+  t.op("OpenMainMenu", &MenuController::OpenMainMenu);
+  t.op("ReturnMainMenu", &MenuController::ReturnMainMenu);
+  t.op("ReturnMainMenuDirectly", &MenuController::ReturnMainMenuDirectly);
+  t.op("OpenGarajMenu", &MenuController::OpenGarajMenu);
+  t.op("OpenLevelMenu", &MenuController::OpenLevelMenu);
+  t.op("CloseAll", &MenuController::CloseAll);
+  t.op("Show", &MenuController::Show);
+  t.op("SetDefaults", &MenuController::SetDefaults);
+  t.op("ToogleMute", &MenuController::ToogleMute);
+  t.op("SetQuality", &MenuController::SetQuality);
+  t.op("PlayAd", &MenuController::PlayAd);
+}
+
+}  // namespace citybus

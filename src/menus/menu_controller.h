@@ -1,0 +1,56 @@
+#pragma once
+// The menu scene's screens: the main screen, the garage and the mission menu, one shown at a
+// time. A switch hides all three at once, sets the camera's flag for the chosen one (its
+// animator moves the camera there) and reveals the screen after a delay. At start it also
+// applies the player's sound and quality and, after the first run, enables its canvas.
+
+#include <vector>
+
+#include "menus/menu.h"
+#include "platform/scene.h"
+
+namespace citybus {
+
+class MenuController : public Component {
+ public:
+  // The camera's component; when not set, the one on "Main Camera".
+  Ref<Menu> menu;
+  Ref<SceneObject> mainMenu;
+  Ref<SceneObject> garajMenu;
+  Ref<SceneObject> levelMenu;
+  float menuOpenTime = 0;
+  float menuReturnTime = 0;
+  float garajOpenTime = 0;
+  float levelOpenTime = 0;
+  // Built at start: the main screen, the garage, the mission menu.
+  std::vector<Ref<SceneObject>> Menus;
+  // The sound button; its direct child "open" is the sound-on icon, the others sound-off.
+  Ref<SceneObject> ses;
+  // The screen the next delayed reveal shows, read when the reveal fires: of two quick
+  // switches, both reveals show the second screen.
+  int _index = 0;
+
+  void onStart() override;
+
+  void OpenMainMenu();
+  void ReturnMainMenu();
+  void ReturnMainMenuDirectly();
+  void OpenGarajMenu();
+  // Also brings the mission buttons up to date while the camera moves.
+  void OpenLevelMenu();
+  void CloseAll();
+  void ShowDelay(int index, float time);
+  void Show();
+  void SetDefaults();
+  // Sound off (listener volume exactly 0) turns on, anything else turns off; the icons follow.
+  void ToogleMute();
+  void SetQuality(int index);
+  void PlayAd();
+
+  static void describe(TypeBuilder<MenuController>& t);
+
+ private:
+  void showSoundIcons(bool soundOn);
+};
+
+}  // namespace citybus
