@@ -2,6 +2,7 @@
 
 #include "ads/ad_requests.h"
 #include "menus/level_menu_controller.h"
+#include "platform/application.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -117,6 +118,8 @@ void MenuController::ToogleMute() {
 
 void MenuController::SetQuality(int index) { Database::Instance().QualityLevel(index); }
 
+void MenuController::Exit() { engine().service<Application>().quit(); }
+
 void MenuController::PlayAd() {
   if (AdRequests* ads = AdRequests::instance()) ads->NetA_NetB();
 }
@@ -142,6 +145,7 @@ void MenuController::describe(TypeBuilder<MenuController>& t) {
   t.op("SetDefaults", &MenuController::SetDefaults);
   t.op("ToogleMute", &MenuController::ToogleMute);
   t.op("SetQuality", &MenuController::SetQuality);
+  t.op("Exit", &MenuController::Exit);
   t.op("PlayAd", &MenuController::PlayAd);
 }
 

@@ -45,6 +45,8 @@ class MenuController : public Component {
   // Sound off (listener volume exactly 0) turns on, anything else turns off; the icons follow.
   void ToogleMute();
   void SetQuality(int index);
+  // Asks the application to quit.
+  void Exit();
   void PlayAd();
 
   static void describe(TypeBuilder<MenuController>& t);

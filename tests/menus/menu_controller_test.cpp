@@ -5,6 +5,7 @@
 #include "ads/ad_requests.h"
 #include "menu_fixture.h"
 #include "menus/first_screen_controller.h"
+#include "platform/application.h"
 #include "platform/audio.h"
 #include "platform/rendering.h"
 
@@ -154,6 +155,14 @@ TEST_F(Screens, TheFirstRunLeavesTheCanvasToTheFirstScreenAndLaterRunsEnableIt) 
   canvas->setEnabled(false);
   c.SetDefaults();
   EXPECT_TRUE(canvas->enabled()) << "after the first run the menu enables its canvas";
+}
+
+TEST_F(Screens, ExitAsksTheApplicationToQuit) {
+  MenuController& c = buildMenu();
+  engine.runFrame();
+  EXPECT_FALSE(engine.service<Application>().quitRequested());
+  c.Exit();
+  EXPECT_TRUE(engine.service<Application>().quitRequested());
 }
 
 TEST_F(Screens, TheAdButtonAsksForAnInterstitialWhenThereIsAnAdLayer) {
