@@ -41,8 +41,10 @@ void LevelMenuController::onStart() {
   Database& profile = Database::Instance();
   bool bought = false;
   for (std::string_view name : GameConfigs::FreeMaps) bought = profile.addFreeMap(name) || bought;
-  // The buttons were refreshed before the screen showed; a purchase here changes them.
-  if (bought) CheckLevels();
+  if (!bought) return;
+  // The gold labels and the buttons were up to date before this purchase.
+  if (marketing) marketing->UpdateGoldText();
+  CheckLevels();
 }
 
 void LevelMenuController::CheckLevels() {
@@ -138,6 +140,10 @@ void LevelMenuController::Buy() {
     return;
   }
   if (!Database::Instance().addFreeMap(GameConfigs::FreeMaps[i])) return;
+  if (marketing)
+    marketing->UpdateGoldText();
+  else
+    log::warning("LevelMenuController on \"" + object().name() + "\": marketing is not set");
   CheckLevels();
   CloseFreeMapBuyingScreen();
 }
@@ -148,6 +154,7 @@ void LevelMenuController::CloseFreeMapBuyingScreen() {
 
 void LevelMenuController::describe(TypeBuilder<LevelMenuController>& t) {
   t.name("LevelMenuController");
+  t.field("marketing", &LevelMenuController::marketing);
   t.field("missions", &LevelMenuController::missions);
   t.field("missions2", &LevelMenuController::missions2);
   t.field("missions3", &LevelMenuController::missions3);

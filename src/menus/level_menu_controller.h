@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "garage/marketing.h"
 #include "mission/level_engine.h"
 #include "platform/scene.h"
 
@@ -15,6 +16,8 @@ namespace citybus {
 
 class LevelMenuController : public Component {
  public:
+  // The garage, whose gold labels a purchase brings up to date.
+  Ref<Marketing> marketing;
   Ref<SceneObject> missions;
   Ref<SceneObject> missions2;
   Ref<SceneObject> missions3;

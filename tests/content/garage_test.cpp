@@ -23,6 +23,10 @@ class ContentGarage : public Content {
     engine.runFrame();
   }
   SceneObject* find(const std::string& path) { return engine.world().find(path); }
+  // Screens show once the menu's camera has moved to them.
+  void waitFor(const std::string& path) {
+    ASSERT_TRUE(engine.runUntil([&] { return find(path) != nullptr; }, 3)) << path;
+  }
   void press(const std::string& path) {
     SceneObject* o = find(path);
     ASSERT_NE(o, nullptr) << path << " is not shown";
@@ -98,7 +102,10 @@ TEST_F(ContentGarage, OnlyTheDailyRewardsBusIsSpecial) {
 TEST_F(ContentGarage, APlayerBuysAColourAndTheNextMissionsBusWearsIt) {
   openMenu();
   EXPECT_EQ(find("Canvas/Garage"), nullptr) << "the menu starts on its main screen";
+  press("FirstRun/FirstScreen/Start");
+  waitFor("Canvas/MainScreen");
   press("Canvas/MainScreen/Garage");
+  waitFor("Canvas/Garage");
   EXPECT_EQ(text("Canvas/Garage/Gold"), "2000$");
   press("Canvas/Garage/Next");
   EXPECT_EQ(text("Canvas/Garage/Price/Text"), "20000$");
@@ -114,7 +121,7 @@ TEST_F(ContentGarage, APlayerBuysAColourAndTheNextMissionsBusWearsIt) {
   press("Canvas/Garage/MaterialPanel/Buy");
   EXPECT_EQ(text("Canvas/Garage/MaterialPanel/Gold"), "1250$");
   press("Canvas/Garage/Home");
-  EXPECT_NE(find("Canvas/MainScreen"), nullptr);
+  waitFor("Canvas/MainScreen");
   EXPECT_EQ(text("Canvas/MainScreen/Gold"), "1250$");
 
   KeyValueStore& store = engine.service<KeyValueStore>();

@@ -1,13 +1,115 @@
-"""The menu scene: the main screen and the garage, with its turntable, stat bars, paint panel
-and the not-enough-gold panel."""
+"""The menu scene: the camera that glides between the screens, the main screen with its panels,
+the garage (turntable, stat bars, paint panel and the not-enough-gold panel), the mission menu
+with its three pages of missions, its page of free maps and the buying screen, and the first-run
+screen on a canvas of its own.
+
+Every element is placed by anchors (fractions of its parent), never by pixels, so the screens
+keep their layout in a 16:9 and in a 4:3 window alike."""
 
 from .bus_templates import BUS_MODELS, BUSSES
+from .missions import FREE_MAPS
 from .nodes import binding, bound_button, button, comp, layout, loading_panel, node, text
 from .rounding import r3
 
 GOLD = (1, 0.85, 0.1, 1)
+DARK = (0.1, 0.1, 0.1, 1)
 SCREEN = "Canvas/Garage"
 PANEL = SCREEN + "/MaterialPanel"
+LEVELS = "Canvas/LevelMenu"
+
+MISSIONS = 30
+MISSIONS_PER_PAGE = 10
+FREE_MAP_OPEN_LEVEL = ["5", "10", "15"]
+
+# The camera's pose for each screen flag (position, Euler angles), around the turntable at the
+# origin: far for the main screen, close beside the bus for the garage, high for the missions.
+CAMERA_POSES = [
+    ("IsMainMenuOpen", [0, 3, -12], [8, 0, 0]),
+    ("IsGarajOpen", [1.5, 2.2, -7], [10, 348, 0]),
+    ("IsLevelOpen", [-4, 6, -14], [20, 16, 0]),
+]
+CAMERA_BLEND = 0.8
+# Each screen shows once the camera has arrived.
+DELAYS = {"menuOpenTime": 0.5, "menuReturnTime": 1.0, "garajOpenTime": 1.0,
+          "levelOpenTime": 1.0}
+
+
+def menu_scene():
+    return {"objects": [
+        _camera(),
+        node("Turntable", [comp("MeshRenderer", mesh="turntable",
+                                materials=["Turntable/Look"])],
+             [node("Look", [comp("Material", color=[0.3, 0.3, 0.32])])]),
+        node("Garage", [_marketing()]),
+        _main_canvas(),
+        _first_run_canvas(),
+    ]}
+
+
+def _camera():
+    names = [p for p, _, _ in CAMERA_POSES]
+    return node("Main Camera", [
+        comp("Camera", fieldOfView=50),
+        comp("Animator", parameters=names),
+        comp("AnimatorPoses", states=names, positions=[pos for _, pos, _ in CAMERA_POSES],
+             rotations=[rot for _, _, rot in CAMERA_POSES], blendTime=CAMERA_BLEND),
+        comp("Menu"),
+    ], tag="MainCamera", position=CAMERA_POSES[0][1], rotation=CAMERA_POSES[0][2])
+
+
+def _main_canvas():
+    # Off until the menu's start (or, on the very first run, the first-run screen) enables it.
+    return node("Canvas", [
+        comp("Canvas", enabled=False),
+        comp("MenuController", mainMenu="Canvas/MainScreen", garajMenu=SCREEN,
+             levelMenu=LEVELS, ses="Canvas/MainScreen/Sound", **DELAYS),
+        comp("PanelController", options="Canvas/OptionsPanel", about="Canvas/AboutPanel"),
+        comp("LevelEngine", LoadingPanel="Canvas/LoadingPanel",
+             loadingScript="Canvas/LoadingPanel"),
+    ], [
+        _main_screen(),
+        _garage_screen(),
+        _level_menu(),
+        _store_screen(),
+        _options_panel(),
+        _about_panel(),
+        _not_enough_gold(),
+        loading_panel("Canvas"),
+    ])
+
+
+def _menu_button(name, label, rect, op):
+    return button(name, label, rect, "Canvas", "MenuController", op)
+
+
+def _panel_button(name, label, rect, op):
+    return button(name, label, rect, "Canvas", "PanelController", op)
+
+
+def _main_screen():
+    return node("MainScreen", [layout((0, 0), (1, 1))], [
+        text("Title", "CITY BUS", ((0.2, 0.78), (0.8, 0.92)), 56),
+        text("Gold", "0$", ((0.75, 0.9), (0.98, 0.98)), 26, GOLD),
+        _menu_button("Missions", "PLAY", ((0.35, 0.52), (0.65, 0.66)), "OpenLevelMenu"),
+        _menu_button("Garage", "GARAGE", ((0.35, 0.38), (0.65, 0.5)), "OpenGarajMenu"),
+        _panel_button("Options", "OPTIONS", ((0.35, 0.24), (0.49, 0.34)), "Options"),
+        _panel_button("About", "ABOUT", ((0.51, 0.24), (0.65, 0.34)), "About"),
+        # Its only children are the two icons: the toggle shows "open" while sound is on.
+        bound_button("Sound", None, ((0.02, 0.88), (0.08, 0.98)),
+                     [binding("Canvas", "MenuController", "ToogleMute")], children=[
+                         node("open", [layout((0, 0), (1, 1)),
+                                       comp("Image", sprite="sound_on")]),
+                         node("closed", [layout((0, 0), (1, 1)),
+                                         comp("Image", sprite="sound_off")], active=False),
+                     ]),
+        button("RateUs", "RATE US", ((0.02, 0.02), (0.16, 0.1)), "Garage", "Marketing",
+               "RateUs"),
+        button("MoreGames", "MORE GAMES", ((0.18, 0.02), (0.32, 0.1)), "Garage", "Marketing",
+               "MoreGames"),
+        _menu_button("Ad", "AD", ((0.34, 0.02), (0.44, 0.1)), "PlayAd"),
+        _menu_button("Exit", "EXIT", ((0.86, 0.02), (0.98, 0.1)), "Exit"),
+    ], active=False)
+
 
 def _stats(model):
     """What the stat bars show; each bar is a share of the best bus's figure."""
@@ -66,7 +168,7 @@ def _material_panel():
 
 
 def _garage_screen():
-    return node("Garage", [layout((0, 0), (1, 1)), comp("ShowHide")], [
+    return node("Garage", [layout((0, 0), (1, 1))], [
         text("Gold", "0$", ((0.75, 0.9), (0.98, 0.98)), 26, GOLD),
         button("Back", "<", ((0.02, 0.5), (0.08, 0.6)), "Garage", "Marketing", "BackBus"),
         button("Next", ">", ((0.92, 0.5), (0.98, 0.6)), "Garage", "Marketing", "NextBus"),
@@ -87,33 +189,9 @@ def _garage_screen():
                "RewardVideo"),
         bound_button("Home", "MENU", ((0.02, 0.9), (0.14, 0.98)), [
             binding("Garage", "Marketing", "Back"),
-            binding(SCREEN, "ShowHide", "Hide"),
-            binding("Canvas/MainScreen", "ShowHide", "Show"),
+            binding("Canvas", "MenuController", "ReturnMainMenu"),
         ]),
     ] + _stat_bars() + [_material_panel()], active=False)
-
-
-def _main_screen():
-    return node("MainScreen", [layout((0, 0), (1, 1)), comp("ShowHide")], [
-        text("Gold", "0$", ((0.75, 0.9), (0.98, 0.98)), 26, GOLD),
-        bound_button("Garage", "GARAGE", ((0.4, 0.3), (0.6, 0.4)), [
-            binding("Canvas/MainScreen", "ShowHide", "Hide"),
-            binding(SCREEN, "ShowHide", "Show"),
-        ]),
-        button("RateUs", "RATE US", ((0.02, 0.02), (0.16, 0.1)), "Garage", "Marketing",
-               "RateUs"),
-        button("MoreGames", "MORE GAMES", ((0.18, 0.02), (0.32, 0.1)), "Garage", "Marketing",
-               "MoreGames"),
-    ])
-
-
-def _gold_screens():
-    """The gold labels of the store and of the mission and free-map menus, whose screens come
-    with those menus."""
-    return [node(screen, [layout((0, 0), (1, 1))], [
-                text(label, "0$", ((0.75, 0.9), (0.98, 0.98)), 26, GOLD)
-                for label in labels], active=False)
-            for screen, labels in (("Store", ["Gold"]), ("LevelMenu", ["Gold", "FreeGold"]))]
 
 
 def _not_enough_gold():
@@ -137,24 +215,147 @@ def _marketing():
                 controlBars=SCREEN + "/Handling",
                 GoldText="Canvas/MainScreen/Gold", GarageTextGold=SCREEN + "/Gold",
                 GPaintTextGold=PANEL + "/Gold", StoreGoldText="Canvas/Store/Gold",
-                LvlslctnText="Canvas/LevelMenu/Gold", FreeGoldText="Canvas/LevelMenu/FreeGold",
+                LvlslctnText=LEVELS + "/Gold", FreeGoldText=LEVELS + "/BuyingScreen/Gold",
                 NotenoughGoldtext="Canvas/NotEnoughGold/Gold",
                 PriceText=SCREEN + "/Price/Text", paintpricetext=PANEL + "/Price/Text",
                 MaterialPanel=PANEL)
 
 
-def menu_scene():
-    return {"objects": [
-        node("Main Camera", [comp("Camera", fieldOfView=50)], tag="MainCamera",
-             position=[0, 3, -12], rotation=[8, 0, 0]),
-        node("Turntable", [comp("MeshRenderer", mesh="turntable",
-                                materials=["Turntable/Look"])],
-             [node("Look", [comp("Material", color=[0.3, 0.3, 0.32])])]),
-        node("Garage", [_marketing()]),
-        node("Canvas", [
-            comp("Canvas"),
-            comp("LevelEngine", LoadingPanel="Canvas/LoadingPanel",
-                 loadingScript="Canvas/LoadingPanel"),
-        ], [_main_screen(), _garage_screen()] + _gold_screens() + [
-            _not_enough_gold(), loading_panel("Canvas")]),
-    ]}
+def _store_screen():
+    """The gold store's screen, which comes with the store; its gold label is wired already."""
+    return node("Store", [layout((0, 0), (1, 1))], [
+        text("Gold", "0$", ((0.75, 0.9), (0.98, 0.98)), 26, GOLD),
+    ], active=False)
+
+
+def _mission_button(number, rect):
+    return button(str(number), None, rect, "Canvas", "LevelEngine", "OpenLevel", number,
+                  children=[
+                      text("Label", str(number), ((0, 0), (1, 1)), 30, DARK),
+                      node("Image", [layout((0.6, 0.6), (0.95, 0.95)),
+                                     comp("Image", sprite="lock")]),
+                  ])
+
+
+def _grid_rect(i, columns, rows, area=((0.1, 0.12), (0.9, 0.78)), gap=0.02):
+    """The anchors of cell i of a grid filling `area`, row by row from the top."""
+    (x0, y0), (x1, y1) = area
+    w = (x1 - x0 - gap * (columns - 1)) / columns
+    h = (y1 - y0 - gap * (rows - 1)) / rows
+    c, r = i % columns, i // columns
+    left = x0 + c * (w + gap)
+    top = y1 - r * (h + gap)
+    return ((round(left, 4), round(top - h, 4)), (round(left + w, 4), round(top, 4)))
+
+
+def _mission_page(name, first, active):
+    buttons = [_mission_button(first + i, _grid_rect(i, 5, 2)) for i in range(MISSIONS_PER_PAGE)]
+    return node(name, [layout((0, 0), (1, 1))], buttons, active=active)
+
+
+def _free_map_button(i, rect):
+    return button(FREE_MAPS[i], None, rect, LEVELS, "LevelMenuController", "FreeMapClick", i,
+                  children=[
+                      text("Label", "FREE MAP %d" % (i + 1), ((0, 0.7), (1, 0.95)), 26, DARK),
+                      text("open_level", "MISSION %s" % FREE_MAP_OPEN_LEVEL[i],
+                           ((0, 0.08), (1, 0.3)), 22, DARK),
+                      text("fiyat", "", ((0, 0.08), (1, 0.3)), 26, GOLD),
+                      node("kilit", [layout((0.35, 0.32), (0.65, 0.66)),
+                                     comp("Image", sprite="lock")]),
+                  ])
+
+
+def _free_map_page():
+    area = ((0.1, 0.3), (0.9, 0.78))
+    buttons = [_free_map_button(i, _grid_rect(i, 3, 1, area, 0.04))
+               for i in range(len(FREE_MAPS))]
+    buttons.append(button("FreeMode", "FREE DRIVE", ((0.38, 0.12), (0.62, 0.24)), "Canvas",
+                          "LevelEngine", "OpenFreeMode"))
+    return node("FreeMaps", [layout((0, 0), (1, 1))], buttons, active=False)
+
+
+def _buying_screen():
+    return node("BuyingScreen", [layout((0.3, 0.25), (0.7, 0.75)),
+                                 comp("Image", sprite="panel")], [
+        text("Title", "BUY THIS MAP?", ((0, 0.72), (1, 0.92)), 30),
+        text("Price", "", ((0.2, 0.5), (0.8, 0.68)), 34, GOLD),
+        text("Gold", "0$", ((0.2, 0.34), (0.8, 0.48)), 24),
+        button("Buy", "BUY", ((0.55, 0.1), (0.9, 0.3)), LEVELS, "LevelMenuController", "Buy"),
+        button("Close", "CLOSE", ((0.1, 0.1), (0.45, 0.3)), LEVELS, "LevelMenuController",
+               "CloseFreeMapBuyingScreen"),
+    ], active=False)
+
+
+def _level_menu():
+    pages = ["Missions", "Missions2", "Missions3"]
+    tabs = [("Page1", "1-10", "ShowMissions"), ("Page2", "11-20", "ShowMissions2"),
+            ("Page3", "21-30", "ShowMissions3"), ("PageFree", "FREE MAPS", "ShowFreemode")]
+    return node("LevelMenu", [
+        layout((0, 0), (1, 1)),
+        comp("LevelMenuController", marketing="Garage",
+             missions=LEVELS + "/Missions", missions2=LEVELS + "/Missions2",
+             missions3=LEVELS + "/Missions3", freemode=LEVELS + "/FreeMaps",
+             levelButtons=["%s/%s/%d" % (LEVELS, pages[(n - 1) // MISSIONS_PER_PAGE], n)
+                           for n in range(1, MISSIONS + 1)],
+             FreeMapButtons=[LEVELS + "/FreeMaps/" + name for name in FREE_MAPS],
+             levelEngine="Canvas", FreeMapBuyingScreen=LEVELS + "/BuyingScreen",
+             FreeMapPriceText=LEVELS + "/BuyingScreen/Price"),
+    ], [
+        text("Title", "MISSIONS", ((0.3, 0.88), (0.7, 0.98)), 40),
+        text("Gold", "0$", ((0.75, 0.9), (0.98, 0.98)), 26, GOLD),
+        _menu_button("Back", "BACK", ((0.02, 0.88), (0.14, 0.98)), "ReturnMainMenu"),
+        node("Tabs", [layout((0.1, 0.8), (0.9, 0.87))], [
+            button(name, label, _grid_rect(i, 4, 1, ((0, 0), (1, 1)), 0.02), LEVELS,
+                   "LevelMenuController", op)
+            for i, (name, label, op) in enumerate(tabs)
+        ]),
+        _mission_page("Missions", 1, True),
+        _mission_page("Missions2", 11, False),
+        _mission_page("Missions3", 21, False),
+        _free_map_page(),
+        _buying_screen(),
+    ], active=False)
+
+
+def _options_panel():
+    # The tabs' places; the options and pause work fills them.
+    tabs = ["Graphics", "Language", "General", "Driving"]
+    return node("OptionsPanel", [layout((0.15, 0.12), (0.85, 0.88)),
+                                 comp("Image", sprite="panel")], [
+        text("Title", "OPTIONS", ((0.3, 0.88), (0.7, 0.98)), 34),
+        node("Tabs", [layout((0.04, 0.76), (0.96, 0.86))], [
+            node(name, [layout(*_grid_rect(i, 4, 1, ((0, 0), (1, 1)), 0.02))])
+            for i, name in enumerate(tabs)
+        ]),
+        node("Page", [layout((0.04, 0.16), (0.96, 0.74))]),
+        _panel_button("Close", "CLOSE", ((0.4, 0.03), (0.6, 0.13)), "Options"),
+    ], active=False)
+
+
+def _about_panel():
+    return node("AboutPanel", [layout((0.25, 0.2), (0.75, 0.8)),
+                               comp("Image", sprite="panel")], [
+        text("Title", "CITY BUS", ((0, 0.75), (1, 0.92)), 40),
+        text("Body", "Drive the city's routes, stop at every stop and keep to the time.",
+             ((0.08, 0.35), (0.92, 0.7)), 22),
+        _panel_button("Close", "CLOSE", ((0.35, 0.06), (0.65, 0.2)), "About"),
+    ], active=False)
+
+
+def _first_run_canvas():
+    # Over the main canvas, and shown only at the very first start; its button enables the
+    # main canvas.
+    return node("FirstRun", [comp("Canvas", sortOrder=10)], [
+        node("FirstScreen", [
+            layout((0, 0), (1, 1)),
+            comp("Image", sprite="loading_background"),
+            comp("ShowOneTime", UniqueId="FirstScreen"),
+            comp("FirstScreenController", mainCanvas="Canvas"),
+        ], [
+            text("Title", "WELCOME TO CITY BUS", ((0.1, 0.65), (0.9, 0.85)), 48),
+            text("Body", "Pick a mission, drive to each stop and stop gently inside its zone.",
+                 ((0.1, 0.42), (0.9, 0.62)), 26),
+            button("Start", "START", ((0.38, 0.15), (0.62, 0.3)), "FirstRun/FirstScreen",
+                   "FirstScreenController", "Close"),
+        ]),
+    ])

@@ -37,13 +37,16 @@ def binding(target, type_name, op, arg=None):
     return b
 
 
-def bound_button(name, label, rect, bindings, color=None, **keys):
-    """A button that runs `bindings` in order; `color` tints its picture (a paint swatch)."""
+def bound_button(name, label, rect, bindings, color=None, children=(), **keys):
+    """A button that runs `bindings` in order; `color` tints its picture (a paint swatch). It
+    has a "Label" child unless `label` is None, and `children` after it."""
     image = comp("Image", sprite="button")
     if color is not None:
         image["color"] = color
+    labels = [] if label is None else [
+        text("Label", label, ((0, 0), (1, 1)), 22, (0.1, 0.1, 0.1, 1))]
     return node(name, [layout(*rect), image, comp("Button", onClick=bindings)],
-                [text("Label", label, ((0, 0), (1, 1)), 22, (0.1, 0.1, 0.1, 1))], **keys)
+                labels + list(children), **keys)
 
 
 def button(name, label, rect, target, type_name, op, arg=None, **keys):

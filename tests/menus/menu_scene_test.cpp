@@ -1,0 +1,268 @@
+// The menu scene of the game's content as a player meets it, pressing its buttons by name.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "catalogue/game_configs.h"
+#include "game_types/game_types.h"
+#include "menus/level_menu_controller.h"
+#include "menus/menu_controller.h"
+#include "mission/start_point_script.h"
+#include "platform/application.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/scene_manager.h"
+#include "platform/store.h"
+#include "platform/ui.h"
+#include "profile/database.h"
+
+namespace menus {
+namespace {
+
+using namespace citybus;
+
+class MenuContent : public ::testing::Test {
+ protected:
+  MenuContent() : engine(options()) {
+    registerGameTypes(engine.types());
+    log::clear();
+  }
+  static EngineOptions options() {
+    EngineOptions o;
+    o.contentDir = CITYBUS_CONTENT_DIR;
+    return o;
+  }
+
+  // Loads the menu and runs its first frame; the test stops when it does not load.
+  void openMenu() {
+    ASSERT_TRUE(engine.scenes().loadNow(GameConfigs::MainMenuScene));
+    engine.runFrame();
+  }
+  // Loads the menu, passes the first-run screen and waits for the main screen.
+  void openMenuPastFirstRun() {
+    openMenu();
+    if (shows("FirstRun/FirstScreen")) press("FirstRun/FirstScreen/Start");
+    ASSERT_TRUE(waitFor("Canvas/MainScreen"));
+  }
+  void openMissions() {
+    openMenuPastFirstRun();
+    press("Canvas/MainScreen/Missions");
+    ASSERT_TRUE(waitFor("Canvas/LevelMenu"));
+  }
+
+  bool shows(std::string_view path) { return engine.world().find(path) != nullptr; }
+  bool waitFor(std::string_view path, float seconds = 3) {
+    return engine.runUntil([&] { return shows(path); }, seconds);
+  }
+  void press(std::string_view path) {
+    SceneObject* o = engine.world().find(path);
+    ASSERT_NE(o, nullptr) << path << " is not shown";
+    auto* b = o->getComponent<Button>();
+    ASSERT_NE(b, nullptr) << path << " is no button";
+    b->click();
+    engine.runFrame();
+  }
+  std::string text(std::string_view path) {
+    SceneObject* o = engine.world().find(path);
+    return o && o->getComponent<Text>() ? o->getComponent<Text>()->text : "(not shown)";
+  }
+  Animator& cameraAnimator() { return *engine.world().find("Main Camera")->getComponent<Animator>(); }
+  // The screens showing, of the main screen, the garage and the mission menu.
+  std::vector<std::string> screens() {
+    std::vector<std::string> out;
+    for (const char* s : {"MainScreen", "Garage", "LevelMenu"})
+      if (shows(std::string("Canvas/") + s)) out.push_back(s);
+    return out;
+  }
+
+  KeyValueStore& store() { return engine.service<KeyValueStore>(); }
+  Database& profile() { return Database::Instance(); }
+
+  Engine engine;
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(MenuContent, AFreshStartShowsTheMainScreenAfterItsDelayBehindTheFirstRunScreen) {
+  openMenu();
+  EXPECT_EQ(screens(), Strings{});
+  ASSERT_TRUE(waitFor("Canvas/MainScreen", 1));
+  EXPECT_EQ(screens(), Strings{"MainScreen"});
+  EXPECT_TRUE(cameraAnimator().getBool("IsMainMenuOpen"));
+
+  auto& canvas = *engine.world().find("Canvas")->getComponent<Canvas>();
+  ASSERT_TRUE(shows("FirstRun/FirstScreen"));
+  EXPECT_FALSE(canvas.enabled()) << "the first run keeps the menu behind its own screen";
+  press("Canvas/MainScreen/Missions");
+  EXPECT_EQ(screens(), Strings{"MainScreen"}) << "nothing under a switched-off canvas is pressed";
+  press("FirstRun/FirstScreen/Start");
+  EXPECT_FALSE(shows("FirstRun/FirstScreen"));
+  EXPECT_TRUE(canvas.enabled());
+
+  // The next run goes straight to the menu.
+  openMenu();
+  EXPECT_FALSE(shows("FirstRun/FirstScreen"));
+  EXPECT_TRUE(engine.world().find("Canvas")->getComponent<Canvas>()->enabled());
+}
+
+TEST_F(MenuContent, TheGarageButtonSetsTheFlagsAndShowsTheGarageOnceTheCameraIsThere) {
+  openMenuPastFirstRun();
+  Vec3 mainPose = engine.world().find("Main Camera")->transform().position();
+  press("Canvas/MainScreen/Garage");
+  Animator& a = cameraAnimator();
+  EXPECT_TRUE(a.getBool("IsGarajOpen"));
+  EXPECT_FALSE(a.getBool("IsMainMenuOpen"));
+  EXPECT_FALSE(a.getBool("IsLevelOpen"));
+  EXPECT_EQ(screens(), Strings{});
+  ASSERT_TRUE(waitFor("Canvas/Garage"));
+  EXPECT_EQ(screens(), Strings{"Garage"});
+  EXPECT_NE(engine.world().find("Main Camera")->transform().position(), mainPose)
+      << "the camera has moved to the garage";
+
+  press("Canvas/Garage/Home");
+  ASSERT_TRUE(waitFor("Canvas/MainScreen"));
+  EXPECT_EQ(engine.world().find("Main Camera")->transform().position(), mainPose);
+}
+
+TEST_F(MenuContent, ALockedMissionIgnoresItsPressAndMissionOneOpensTheCity) {
+  openMissions();
+  EXPECT_FALSE(shows("Canvas/LevelMenu/Missions/1/Image"));
+  EXPECT_TRUE(shows("Canvas/LevelMenu/Missions/2/Image"));
+  press("Canvas/LevelMenu/Missions/2");
+  EXPECT_FALSE(shows("Canvas/LoadingPanel"));
+  EXPECT_EQ(store().getString("LoadingLevel"), "");
+
+  press("Canvas/LevelMenu/Missions/1");
+  EXPECT_TRUE(shows("Canvas/LoadingPanel"));
+  EXPECT_EQ(store().getInt("Mode"), 2);
+  EXPECT_EQ(store().getString("LoadingLevel"), "1");
+  EXPECT_TRUE(engine.runUntil([&] { return engine.scenes().activeName() == "SEHIR GUNDUZ"; }, 5));
+}
+
+TEST_F(MenuContent, AFreeMapIsBoughtWithExactlyItsPriceAndThenOpens) {
+  profile().addLevel("5");
+  profile().Gold(999);
+  openMissions();
+  press("Canvas/LevelMenu/Tabs/PageFree");
+  const std::string map = "Canvas/LevelMenu/FreeMaps/FREE 1";
+  EXPECT_EQ(text(map + "/fiyat"), "1000");
+  EXPECT_TRUE(shows(map + "/kilit"));
+  EXPECT_FALSE(shows(map + "/open_level"));
+  EXPECT_TRUE(shows("Canvas/LevelMenu/FreeMaps/FREE 2/open_level"));
+
+  press(map);
+  ASSERT_TRUE(shows("Canvas/LevelMenu/BuyingScreen"));
+  EXPECT_EQ(text("Canvas/LevelMenu/BuyingScreen/Price"), "1000");
+  EXPECT_EQ(text("Canvas/LevelMenu/BuyingScreen/Gold"), "999$");
+  press("Canvas/LevelMenu/BuyingScreen/Buy");
+  EXPECT_TRUE(shows("Canvas/LevelMenu/BuyingScreen")) << "short of gold the screen stays";
+  EXPECT_EQ(profile().Gold(), 999);
+
+  profile().Gold(1000);
+  press("Canvas/LevelMenu/BuyingScreen/Buy");
+  EXPECT_FALSE(shows("Canvas/LevelMenu/BuyingScreen"));
+  EXPECT_EQ(profile().Gold(), 0);
+  EXPECT_TRUE(profile().CheckHadFreeMap("FREE 1"));
+  EXPECT_FALSE(shows(map + "/kilit"));
+  EXPECT_FALSE(shows(map + "/fiyat"));
+  EXPECT_EQ(text("Canvas/LevelMenu/Gold"), "0$") << "the gold labels follow the purchase";
+
+  press(map);
+  EXPECT_EQ(store().getString("LoadingLevel"), "FREE 1");
+  EXPECT_TRUE(engine.runUntil([&] { return engine.scenes().activeName() == "SEHIR GUNDUZ"; }, 5));
+}
+
+TEST_F(MenuContent, SoundQualityAndExitFromTheirButtons) {
+  openMenuPastFirstRun();
+  AudioListener& listener = engine.service<AudioListener>();
+  ASSERT_EQ(listener.volume(), 1);
+  EXPECT_TRUE(shows("Canvas/MainScreen/Sound/open"));
+  press("Canvas/MainScreen/Sound");
+  EXPECT_EQ(listener.volume(), 0);
+  EXPECT_FALSE(shows("Canvas/MainScreen/Sound/open"));
+  EXPECT_TRUE(shows("Canvas/MainScreen/Sound/closed"));
+
+  // Muted, the menu comes back with the muted icon.
+  openMenuPastFirstRun();
+  EXPECT_TRUE(shows("Canvas/MainScreen/Sound/closed"));
+  press("Canvas/MainScreen/Sound");
+  EXPECT_EQ(listener.volume(), 1);
+  EXPECT_TRUE(shows("Canvas/MainScreen/Sound/open"));
+  EXPECT_FALSE(shows("Canvas/MainScreen/Sound/closed"));
+
+  engine.world().findObjectOfType<MenuController>()->SetQuality(5);
+  EXPECT_EQ(store().getInt("QualityLevel"), 5);
+
+  EXPECT_FALSE(engine.service<Application>().quitRequested());
+  press("Canvas/MainScreen/Exit");
+  EXPECT_TRUE(engine.service<Application>().quitRequested());
+}
+
+TEST_F(MenuContent, HomeFromAWonMissionShowsTheMainScreenWithTheClockRunning) {
+  openMissions();
+  press("Canvas/LevelMenu/Missions/1");
+  ASSERT_TRUE(engine.runUntil([&] { return bool(StartPointScript::sp); }, 5));
+  StartPointScript::sp->Win();
+  ASSERT_EQ(engine.clock().timeScale(), 0);
+  press("Canvas/WinPanel/Home");
+  ASSERT_TRUE(engine.runUntil([&] { return engine.scenes().activeName() == "0-Menu"; }, 2));
+  EXPECT_EQ(engine.clock().timeScale(), 1);
+  EXPECT_TRUE(waitFor("Canvas/MainScreen"));
+  EXPECT_EQ(screens(), Strings{"MainScreen"});
+}
+
+TEST_F(MenuContent, EachButtonOfTheMissionMenuStandsForItsOwnMissionOrFreeMap) {
+  openMenu();
+  auto& levels = *engine.world().findObjectOfType<LevelMenuController>(true);
+  ASSERT_EQ(levels.levelButtons.size(), GameConfigs::Levels.size());
+  ASSERT_EQ(levels.FreeMapButtons.size(), GameConfigs::FreeMaps.size());
+  auto firstBinding = [](const Ref<SceneObject>& button) -> const Binding& {
+    static const Binding none;
+    Button* b = button ? button->getComponent<Button>() : nullptr;
+    return b && !b->onClick.empty() ? b->onClick.front() : none;
+  };
+  for (size_t i = 0; i < levels.levelButtons.size(); ++i) {
+    SCOPED_TRACE("mission button " + std::to_string(i));
+    const Binding& b = firstBinding(levels.levelButtons[i]);
+    ASSERT_NE(b.operation, nullptr);
+    EXPECT_EQ(b.operation->name, "OpenLevel");
+    EXPECT_EQ(b.argument, Argument(static_cast<int>(i) + 1));
+    EXPECT_NE(levels.levelButtons[i]->findChild("Image"), nullptr);
+  }
+  for (size_t i = 0; i < levels.FreeMapButtons.size(); ++i) {
+    SCOPED_TRACE("free-map button " + std::to_string(i));
+    const Binding& b = firstBinding(levels.FreeMapButtons[i]);
+    ASSERT_NE(b.operation, nullptr);
+    EXPECT_EQ(b.operation->name, "FreeMapClick");
+    EXPECT_EQ(b.argument, Argument(static_cast<int>(i)));
+    for (const char* child : {"open_level", "fiyat", "kilit"})
+      EXPECT_NE(levels.FreeMapButtons[i]->findChild(child), nullptr) << child;
+  }
+}
+
+// Anchored to fractions of their parents, the screens keep their layout in any window shape.
+TEST_F(MenuContent, EveryElementIsAnchoredInsideItsParentWithoutPixelOffsets) {
+  openMenu();
+  std::vector<std::string> faults;
+  std::function<void(const SceneObject&, const std::string&)> walk =
+      [&](const SceneObject& o, const std::string& path) {
+        for (size_t i = 0; i < o.childCount(); ++i) {
+          const SceneObject& c = o.child(i);
+          std::string at = path + "/" + c.name();
+          const auto* r = c.getComponent<RectLayout>();
+          bool inside = r && r->anchorMin.x >= 0 && r->anchorMin.y >= 0 && r->anchorMax.x <= 1 &&
+                        r->anchorMax.y <= 1 && r->anchorMin.x < r->anchorMax.x &&
+                        r->anchorMin.y < r->anchorMax.y;
+          if (!inside || r->offsetMin != Vec2{} || r->offsetMax != Vec2{}) faults.push_back(at);
+          walk(c, at);
+        }
+      };
+  for (const char* canvas : {"Canvas", "FirstRun"}) walk(*engine.world().find(canvas), canvas);
+  EXPECT_EQ(faults, Strings{});
+}
+
+}  // namespace
+}  // namespace menus
