@@ -4,10 +4,11 @@
 
 #include "autopilot/autopilot.h"
 #include "catalogue/game_configs.h"
-#include "mission/level_engine.h"
 #include "mission/start_point_script.h"
 #include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/scene_manager.h"
+#include "platform/ui.h"
 #include "platform/vehicle.h"
 #include "profile/database.h"
 
@@ -16,11 +17,12 @@ namespace citybus {
 namespace {
 // Game seconds allowed for the city scene to arrive and its route to start.
 constexpr float kArrival = 30;
+// Game seconds allowed for a menu screen to show once asked for.
+constexpr float kMenuWait = 5;
 // Beyond its time limit a route that neither won nor lost has stalled.
 constexpr float kStallMargin = 60;
 constexpr double kProgressEvery = 0.5;
 
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 }  // namespace
 
 std::optional<std::string> Playthrough::prepare(const PlayRequest& request) {
@@ -59,15 +61,57 @@ std::optional<std::string> Playthrough::prepare(const PlayRequest& request) {
                std::to_string(GameConfigs::FreeMapPrices[i]) + "$); pass --unlock";
       }
       if (!open) profile.addLevel(GameConfigs::FreeMapOpenLevel[i]);
-      if (!bought) {
-        int price = GameConfigs::FreeMapPrices[i];
-        if (profile.Gold() < price) profile.Gold(price);
-        if (!profile.addFreeMap(id)) return "free map " + quoted(id) + " could not be bought";
-      }
+      // The menu buys it, as a player would.
+      int price = GameConfigs::FreeMapPrices[i];
+      if (!bought && profile.Gold() < price) profile.Gold(price);
       return std::nullopt;
     }
   }
   return std::nullopt;
+}
+
+bool Playthrough::press(std::string_view path) {
+  SceneObject* o = engine_.world().find(path);
+  Button* button = o ? o->getComponent<Button>() : nullptr;
+  if (!button) {
+    log::error("the menu shows no button \"" + std::string(path) + "\"");
+    return false;
+  }
+  button->click();
+  engine_.runFrame(kFrameTime);
+  return true;
+}
+
+bool Playthrough::openThroughMenu(const PlayRequest& request) {
+  World& world = engine_.world();
+  auto showing = [&](std::string_view path) { return world.find(path) != nullptr; };
+  auto waitFor = [&](std::string_view path) {
+    if (engine_.runUntil([&] { return showing(path); }, kMenuWait, kFrameTime)) return true;
+    log::error("the menu did not show \"" + std::string(path) + "\"");
+    return false;
+  };
+  engine_.runFrame(kFrameTime);
+  if (showing("FirstRun/FirstScreen") && !press("FirstRun/FirstScreen/Start")) return false;
+  if (!waitFor("Canvas/MainScreen") || !press("Canvas/MainScreen/Missions") ||
+      !waitFor("Canvas/LevelMenu"))
+    return false;
+  const std::string menu = "Canvas/LevelMenu/";
+  if (request.kind == PlayRequest::Kind::Mission) {
+    int page = (request.number - 1) / 10;
+    static constexpr const char* kPages[] = {"Missions", "Missions2", "Missions3"};
+    if (page < 0 || page > 2) {
+      log::error("the menu has no page for mission " + std::to_string(request.number));
+      return false;
+    }
+    return press(menu + "Tabs/Page" + std::to_string(page + 1)) &&
+           press(menu + kPages[page] + "/" + std::to_string(request.number));
+  }
+  if (!press(menu + "Tabs/PageFree")) return false;
+  if (request.kind == PlayRequest::Kind::FreeMode) return press(menu + "FreeMaps/FreeMode");
+  const std::string button = menu + "FreeMaps/FREE " + std::to_string(request.number);
+  if (!press(button)) return false;
+  if (!showing(menu + "BuyingScreen")) return true;
+  return press(menu + "BuyingScreen/Buy") && press(button);
 }
 
 PlayResult Playthrough::run(const PlayRequest& request,
@@ -79,7 +123,6 @@ PlayResult Playthrough::run(const PlayRequest& request,
                  : "free mode";
   out.result = "stuck";
   Database& profile = Database::Instance();
-  out.goldBefore = profile.Gold();
 
   World& world = engine_.world();
   SceneObject& driver = world.create("Autopilot");
@@ -89,14 +132,8 @@ PlayResult Playthrough::run(const PlayRequest& request,
 
   StartPointScript::sp = {};
   if (!engine_.scenes().loadNow(GameConfigs::MainMenuScene)) return out;
-  engine_.runFrame(kFrameTime);
-  LevelEngine* opener = world.findObjectOfType<LevelEngine>();
-  if (!opener) return out;
-  switch (request.kind) {
-    case PlayRequest::Kind::Mission: opener->OpenLevel(request.number); break;
-    case PlayRequest::Kind::FreeMap: opener->OpenFreeMap(request.number); break;
-    case PlayRequest::Kind::FreeMode: opener->OpenFreeMode(); break;
-  }
+  if (!openThroughMenu(request)) return out;
+  out.goldBefore = profile.Gold();
   std::string menu(GameConfigs::MainMenuScene);
   bool arrived = engine_.runUntil(
       [&] {

@@ -1,11 +1,12 @@
 #pragma once
-// Plays a mission, a free map or free mode the way a player would: from the menu scene through
-// the level opener and the loading screen into the city, with the autopilot at the wheel, until
+// Plays a mission, a free map or free mode the way a player would: from the menu scene, pressing
+// its buttons, through the loading screen into the city, with the autopilot at the wheel, until
 // the mission is won or lost, the free map's stops are reached, or free mode's time is up.
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace citybus {
 
@@ -55,6 +56,13 @@ class Playthrough {
                  const std::function<void(const PlayProgress&)>& progress = {});
 
  private:
+  // Presses the menu's buttons by name as a player would: past the first-run screen, the main
+  // screen's play button, the page that holds the choice and its button, buying a free map on
+  // the buying screen when it is offered. False, with the missing button or screen in the log.
+  bool openThroughMenu(const PlayRequest& request);
+  // Presses a showing button and runs the frame; false when there is none at `path`.
+  bool press(std::string_view path);
+
   Engine& engine_;
 };
 
