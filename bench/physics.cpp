@@ -34,6 +34,7 @@ struct Scene {
     bus = makeBus(engine, {kStreetX, 0, kStartZ});
     engine.service<Input>().setAxis("Vertical", 0.6f);
     physics = &engine.service<PhysicsWorld>();
+    engine.world().runStarts();
     for (int i = 0; i < 300; ++i) step();  // settled and under way
   }
 
