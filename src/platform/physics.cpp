@@ -746,15 +746,16 @@ struct PhysicsWorld::Impl {
       if (present(triggerPairs, p)) notify(p.b, p.a, stay);
     }
     for (const Pair& p : touches) {
-      auto [lo, hi] = std::equal_range(contacts.begin(), contacts.end(), Contact{p, {}},
-                                       [](const Contact& x, const Contact& y) { return x.pair < y.pair; });
+      // Not a structured binding: clang 14 cannot capture one in the lambda below.
+      const auto range = std::equal_range(contacts.begin(), contacts.end(), Contact{p, {}},
+                                          [](const Contact& x, const Contact& y) { return x.pair < y.pair; });
       for (int side = 0; side < 2; ++side) {
         if (!present(touchPairs, p)) break;
         uint64_t self = side == 0 ? p.a : p.b;
         uint64_t other = side == 0 ? p.b : p.a;
         notify(self, other, [&](SceneObject& o, Collider& otherCollider) {
           points.clear();
-          for (auto it = lo; it != hi; ++it) {
+          for (auto it = range.first; it != range.second; ++it) {
             ContactPoint cp = it->point;
             if (side == 1) cp.normal = -cp.normal;
             points.push_back(cp);
