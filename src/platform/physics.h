@@ -32,6 +32,7 @@ class RigidBody;
 namespace detail {
 struct BodyState;
 struct ColliderState;
+class WheelStep;
 }  // namespace detail
 
 // ---- rigid bodies -------------------------------------------------------------------------
@@ -269,6 +270,7 @@ class WheelCollider : public Behaviour {
 
  private:
   friend class PhysicsWorld;
+  friend class detail::WheelStep;
 
   // The curves are kept flat so that scene files can set each value.
   float forwardExtremumSlip_, forwardExtremumValue_, forwardAsymptoteSlip_,

@@ -1,0 +1,264 @@
+#pragma once
+// The physics world's insides, shared by the files that build it (bodies, colliders, wheels),
+// step it (the world) and report from it (contacts). Only those files include this header,
+// which keeps Bullet out of every other one.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/physics.h"
+
+namespace citybus {
+
+namespace detail {
+
+inline btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
+inline btQuaternion bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+inline Vec3 vec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline Quat quat(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+inline btTransform poseOf(const Transform& t) {
+  return btTransform(bt(t.rotation()), bt(t.position()));
+}
+
+// "Root/Child/Object", for messages.
+std::string pathOf(const SceneObject& o);
+
+// Broadphase groups, and which groups each one meets. Static things never meet each other,
+// kinematic bodies meet only what can be pushed and trigger volumes.
+enum Group : int {
+  kDynamic = 1,
+  kStatic = 2,
+  kKinematic = 4,
+  kStaticTrigger = 64,
+  kMovingTrigger = 128,
+  kSolids = kDynamic | kStatic | kKinematic,
+  kTriggers = kStaticTrigger | kMovingTrigger,
+};
+
+constexpr int maskOf(int group) {
+  switch (group) {
+    case kStatic: return kDynamic | kMovingTrigger;
+    case kKinematic: return kDynamic | kTriggers;
+    case kStaticTrigger: return kDynamic | kKinematic | kMovingTrigger;
+    case kMovingTrigger: return kSolids | kTriggers;
+    default: return -1;
+  }
+}
+
+// What a Bullet object's user pointer points at: a collider of its own, or a compound whose
+// parts each point at their collider.
+enum Tag : int { kColliderTag = 1, kCompoundTag = 2 };
+
+constexpr float kFriction = 0.8f;
+
+// A ray that skips one object (the body its wheel hangs under) and remembers which part of a
+// compound shape it hit.
+struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
+  RayCallback(const btVector3& from, const btVector3& to, int mask,
+              const btCollisionObject* skip = nullptr)
+      : ClosestRayResultCallback(from, to), skip(skip) {
+    m_collisionFilterGroup = kDynamic;
+    m_collisionFilterMask = mask;
+  }
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (proxy->m_clientObject == skip) return false;
+    return ClosestRayResultCallback::needsCollision(proxy);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+    part = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+  }
+  const btCollisionObject* skip;
+  int part = -1;
+};
+
+struct ColliderState {
+  ColliderState(Collider& c, uint64_t i) : owner(c), id(i) {}
+  Collider& owner;
+  uint64_t id;
+  BodyState* home = nullptr;
+  bool dirty = false;
+  bool unusable = false;  // bad settings, already reported
+  // The boxes (or the plane) and their poses in the collider object's frame.
+  std::vector<std::unique_ptr<btCollisionShape>> parts;
+  std::vector<btTransform> partPoses;
+  // A box set that is a trigger volume of its own is one compound of its boxes.
+  std::unique_ptr<btCompoundShape> compound;
+  // Trigger volumes and planes are Bullet objects of their own.
+  std::unique_ptr<btCollisionObject> object;
+  // Other static colliders are parts of the world's one static compound.
+  bool inStatics = false;
+};
+
+struct BodyState {
+  explicit BodyState(RigidBody& b) : owner(b) {}
+  RigidBody& owner;
+  bool dirty = false;
+  bool inWorld = false;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btRigidBody> body;
+  std::vector<ColliderState*> solids;
+  std::vector<ColliderState*> triggers;
+  std::vector<WheelCollider*> wheels;
+  // The object's pose as last written to or taken from Bullet; any other pose means the object
+  // was moved by hand.
+  Vec3 syncedPosition;
+  Quat syncedRotation;
+};
+
+// The collider a Bullet object stands for: its own, or for a compound the one of the part hit
+// (`part` out of range: the first part's). Null for objects that stand for none.
+ColliderState* colliderAt(const btCollisionObject* o, int part);
+
+// The colliders in the world, found by id. Ids only grow, so joining keeps the list sorted.
+class ColliderIndex {
+ public:
+  void add(ColliderState& s) { list_.push_back(&s); }
+  void remove(ColliderState& s);
+  ColliderState* find(uint64_t id) const;
+  const std::vector<ColliderState*>& all() const { return list_; }
+
+ private:
+  std::vector<ColliderState*> list_;
+};
+
+// Every static solid box of the world in one Bullet object, so that a city of many boxes costs
+// a step little more than one (Bullet visits each of its objects several times a step).
+class StaticCompound {
+ public:
+  StaticCompound();
+  // The collider's parts at its object's present pose.
+  void add(ColliderState& s);
+  void remove(ColliderState& s);
+  // After a batch of adds and removes: the bounding tree rebalanced, the object's bounds and
+  // its presence in the world brought up to date. Nothing to do when nothing changed.
+  void sync(btCollisionWorld& world);
+  // Takes the object out of the world, which must happen before the world goes.
+  void leave(btCollisionWorld& world);
+
+ private:
+  btCompoundShape shape_{true};
+  btCollisionObject object_;
+  bool inWorld_ = false;
+  bool changed_ = false;
+};
+
+// The wheels of one body for one step, in passes: each wheel finds the ground and its spring
+// pushes; the grounded tyres' grip is solved together a few rounds, so that each tyre sees what
+// the others did to the body within the step; then the wheels' spin follows the ground.
+class WheelStep {
+ public:
+  void run(BodyState& b, btCollisionWorld& world, float dt);
+  // Where the body's wheels hang, in its centre-of-mass frame (`toBody` takes world poses
+  // there), read once each time the body is built.
+  static void mount(const std::vector<WheelCollider*>& wheels, const btTransform& toBody);
+
+ private:
+  struct Ground;
+  struct Tyre {
+    WheelCollider* wheel;
+    btVector3 at, forward, side;
+    float sideCap, brakeCap, sideImpulse, brakeImpulse, sideMass, forwardMass;
+    bool locked, spinning;
+  };
+
+  static bool findGround(WheelCollider& w, btRigidBody& body, btCollisionWorld& world, Ground& g);
+  static float suspend(const WheelCollider& w, btRigidBody& body, const Ground& g, float dt);
+  void drive(WheelCollider& w, btRigidBody& body, const Ground& g, float load, float dt);
+  void solveGrip(btRigidBody& body);
+  void settleSpin(btRigidBody& body);
+  static void spinFreely(WheelCollider& w, float dt);
+
+  std::vector<Tyre> tyres_;  // the grounded wheels of the body being stepped
+};
+
+// Which trigger volumes overlap other colliders, and which solid colliders touch, from one step
+// to the next; and the reports of what that step changed.
+class ContactTracker {
+ public:
+  explicit ContactTracker(const ColliderIndex& colliders) : colliders_(colliders) {}
+
+  // Reads the overlaps and touches of the step just taken from Bullet's contact manifolds.
+  void collect(btDispatcher& dispatcher);
+  // Trigger exits, then stays, then collisions that began, in pair order. A handler may make
+  // colliders leave; what they would still have heard is skipped.
+  void report();
+  // Ends every overlap and touch of collider `id`, which is leaving: `others` gets the
+  // colliders it overlapped, and the bodies that touched it wake to notice it is gone.
+  void forget(uint64_t id, std::vector<uint64_t>& others);
+  // Tells each of `others` still in the world, and its body's object, that `leaving` left.
+  void sendExits(const std::vector<uint64_t>& others, Collider& leaving) const;
+
+ private:
+  struct Pair {
+    uint64_t a, b;  // collider ids, a < b
+    auto operator<=>(const Pair&) const = default;
+  };
+  struct Contact {
+    Pair pair;
+    ContactPoint point;  // normal toward collider a
+  };
+
+  template <class Send>
+  void notify(uint64_t to, uint64_t other, Send&& send) const;
+  void reportCollision(const Pair& p);
+
+  const ColliderIndex& colliders_;
+  // Sorted; `triggerPairs` and `touchPairs` hold the last step's, the rest is scratch.
+  std::vector<Pair> triggerPairs_, nextTriggers_, exits_, stays_;
+  std::vector<Pair> touchPairs_, nextTouches_, touches_;
+  std::vector<Contact> contacts_;  // the last step's, by pair
+  std::vector<ContactPoint> points_;
+};
+
+}  // namespace detail
+
+struct PhysicsWorld::Impl {
+  explicit Impl(Engine& e);
+  ~Impl();
+
+  void markDirty(detail::BodyState& b);
+  void markDirty(detail::ColliderState& s);
+  void markDirty(WheelCollider& w);
+  // Builds everything marked since the last time, and the static compound after it.
+  void flush();
+
+  // Colliders (physics_colliders.cpp).
+  // The first fault in the collider's settings at scale `scl`, or nothing.
+  static std::string faultOf(const Collider& c, Vec3 scl);
+  bool buildParts(detail::ColliderState& s);
+  void buildObject(detail::ColliderState& s);
+  static btTransform objectPose(const detail::ColliderState& s);
+  void detach(detail::ColliderState& s);
+  void place(detail::ColliderState& s);
+  // Wheels (physics_wheels.cpp).
+  void place(WheelCollider& w);
+  // Bodies (physics_bodies.cpp).
+  static detail::BodyState* homeOf(const SceneObject& o);
+  void rebuild(detail::BodyState& b);
+  void syncToBullet();
+  void syncFromBullet();
+
+  Engine& engine;
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  detail::StaticCompound statics;
+  btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+
+  uint64_t nextId = 1;
+  std::vector<detail::BodyState*> bodies;  // in the order they joined
+  detail::ColliderIndex colliders;
+  std::vector<detail::ColliderState*> dirtyColliders;
+  std::vector<detail::BodyState*> dirtyBodies;
+  std::vector<WheelCollider*> dirtyWheels;
+  detail::WheelStep wheels;
+  detail::ContactTracker contacts{colliders};
+};
+
+}  // namespace citybus
