@@ -12,16 +12,26 @@ using namespace detail;
 
 namespace {
 
+// Rebuilding the static compound's bounding tree splits it top-down until this few boxes are
+// left to join bottom-up. Bullet's default (128) takes milliseconds for a city of 500 boxes and
+// gives a tree that a step walks more slowly.
+constexpr int kTreeLeavesBuiltBottomUp = 4;
+
 Vec3 absolute(Vec3 v) { return {std::abs(v.x), std::abs(v.y), std::abs(v.z)}; }
 bool positive(Vec3 v) { return v.x > 0 && v.y > 0 && v.z > 0; }
 
+// Built by appending: GCC 12 warns falsely about a literal added to a temporary string.
 std::string text(Vec3 v) {
-  return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
+  std::string s = "(";
+  s += std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
+  return s;
 }
 
 std::string mismatch(const char* field, size_t count, size_t centers) {
-  return "\"" + std::string(field) + "\" has " + std::to_string(count) + " entries and \"centers\" " +
-         std::to_string(centers) + "; they must match";
+  std::string s = "\"";
+  s += std::string(field) + "\" has " + std::to_string(count) + " entries and \"centers\" " +
+       std::to_string(centers) + "; they must match";
+  return s;
 }
 
 // A box of `size` at `center` turned by `yaw` degrees about the up, all scaled by `scl`.
@@ -64,6 +74,9 @@ void StaticCompound::sync(btCollisionWorld& world) {
   if (!changed_) return;
   changed_ = false;
   bool wanted = shape_.getNumChildShapes() > 0;
+  // Boxes added one by one leave a lopsided tree, which every ray and contact test of a step
+  // then walks; rebuilt top-down it is shallow.
+  if (wanted) shape_.getDynamicAabbTree()->optimizeTopDown(kTreeLeavesBuiltBottomUp);
   if (wanted && !inWorld_)
     world.addCollisionObject(&object_, kStatic, maskOf(kStatic));
   else if (!wanted && inWorld_)

@@ -139,6 +139,35 @@ TEST(Bodies, ABodyAsleepOnAStaticBoxFallsWhenTheBoxGoes) {
   EXPECT_EQ(hit.collider->object().name(), "Other");
 }
 
+// Static boxes share one compound whose parts are renumbered on removal and whose bounding tree
+// is rebuilt after each batch: every box must still be found where it stands, as itself.
+TEST(Bodies, StaticBoxesChangedInBatchesAreEachFoundWhereTheyStand) {
+  Engine engine;
+  std::vector<BoxCollider*> boxes;
+  for (int i = 0; i < 64; ++i)
+    boxes.push_back(&makeStaticBox(engine, "Block" + std::to_string(i),
+                                   {(i % 8) * 4.0f, 0, (i / 8) * 4.0f}, {2, 2, 2}));
+  engine.runFor(0.1f);
+  for (int i = 0; i < 64; i += 3) boxes[i]->object().setActive(false);
+  engine.runFor(0.1f);
+  for (int i = 0; i < 64; i += 6) boxes[i]->object().setActive(true);
+  RigidBody& dropped = makeBox(engine, "Dropped", {0, 3, 0});
+  engine.runFor(2);
+
+  auto& physics = engine.service<PhysicsWorld>();
+  for (int i = 0; i < 64; ++i) {
+    SCOPED_TRACE(boxes[i]->object().name());
+    RaycastHit hit;
+    Vec3 above{(i % 8) * 4.0f, 10, (i / 8) * 4.0f};
+    bool standing = i % 3 != 0 || i % 6 == 0;
+    ASSERT_EQ(physics.raycast(above, {0, -1, 0}, 20, hit), standing);
+    if (!standing) continue;
+    const Collider* top = i == 0 ? dropped.getComponent<BoxCollider>() : boxes[i];
+    EXPECT_EQ(hit.collider, top);
+  }
+  EXPECT_NEAR(dropped.transform().position().y, 1.5f, 0.02f) << "rests on the box back in place";
+}
+
 TEST(Bodies, KinematicBodyFollowsItsObjectAndPushesOthers) {
   Engine engine;
   makeGround(engine);
