@@ -14,7 +14,7 @@ void BusSimilatorManager::GiveGoldFor(const std::string& what) {
   if (store.getInt(key) != 0) return;
   store.setInt(key, 1);
   Database& profile = Database::Instance();
-  profile.Gold(profile.Gold() + how_much);
+  profile.AddGold(how_much);
 }
 
 void BusSimilatorManager::describe(TypeBuilder<BusSimilatorManager>& t) {

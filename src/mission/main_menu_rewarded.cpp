@@ -6,7 +6,7 @@ namespace citybus {
 
 void MainMenuRewarded::give() {
   Database& profile = Database::Instance();
-  profile.Gold(profile.Gold() + rewardGold);
+  profile.AddGold(rewardGold);
 }
 
 void MainMenuRewarded::Not() {}

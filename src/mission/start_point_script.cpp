@@ -110,7 +110,7 @@ void StartPointScript::NextStop(BusStopScript& stop, BusStopAreaScript& area) {
     endingTime = static_cast<float>(now) + time;
     gain += firstGain;
     Database& profile = Database::Instance();
-    profile.Gold(profile.Gold() + firstGain);
+    profile.AddGold(firstGain);
     profile.Save();
   } else {
     busStopIndex = k + 1;
@@ -134,7 +134,7 @@ void StartPointScript::NextStop(BusStopScript& stop, BusStopAreaScript& area) {
 void StartPointScript::Win() {
   if (AdRequests* ads = AdRequests::instance()) ads->NetA_NetB();
   Database& profile = Database::Instance();
-  profile.Gold(profile.Gold() + gain);
+  profile.AddGold(gain);
   show(canvas, true);
   show(winScreen, true);
   setText(winScreenGainText, std::to_string(gain));
@@ -164,8 +164,13 @@ float StartPointScript::getRemainingTime() const {
 
 void StartPointScript::TimeOut() {
   float remaining = getRemainingTime();
-  if (remaining <= 0) Lose();
-  else engine().invoke(*this, "TimeOut", remaining);
+  if (remaining > 0) {
+    engine().invoke(*this, "TimeOut", remaining);
+    return;
+  }
+  if (lostDeadline_ == endingTime) return;
+  lostDeadline_ = endingTime;
+  Lose();
 }
 
 void StartPointScript::ExtraTime() {

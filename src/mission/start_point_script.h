@@ -4,6 +4,7 @@
 // in a win that pays the mission's gold, or in the lose state. A free map hands out random stops
 // without end, each paying gold and adding time.
 
+#include <optional>
 #include <vector>
 
 #include "platform/scene.h"
@@ -45,8 +46,9 @@ class StartPointScript : public Component {
   void Win();
   void Lose();
   float getRemainingTime() const;
-  // Loses when the time has run out; a deadline that has moved since the call was armed arms
-  // it again for the time that remains.
+  // Loses when the time has run out, once for each deadline however many calls are pending
+  // (extra time granted twice, or after a loss with time left, leaves several); a deadline
+  // that has moved since the call was armed arms it again for the time that remains.
   void TimeOut();
   void ExtraTime();
   void GiveExtraTime();
@@ -56,6 +58,9 @@ class StartPointScript : public Component {
  private:
   BusStopScript* stopAt(int index) const;
   void openStop(int index);
+
+  // The deadline (`endingTime`) that has already been lost, if any.
+  std::optional<float> lostDeadline_;
 };
 
 }  // namespace citybus

@@ -1,6 +1,8 @@
 #include "profile/database.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 
 #include "catalogue/game_configs.h"
@@ -10,6 +12,7 @@
 #include "platform/store.h"
 #include "profile/local_clock.h"
 #include "profile/prefs_array.h"
+#include "profile/profile_keys.h"
 
 namespace citybus {
 
@@ -31,6 +34,9 @@ Database& Database::Instance() {
 }
 
 Database::Database(Engine& engine) : engine_(engine), store_(engine.service<KeyValueStore>()) {
+  // Before the defaults or anything else may write a key of the wrong type (a hand edit, a
+  // damaged store), its value goes to a backup key.
+  KeepWrongTypesAside(store_);
   if (store_.getInt(kCreated) == 0) {
     Defaults();
     store_.setInt(kCreated, 1);
@@ -39,6 +45,11 @@ Database::Database(Engine& engine) : engine_(engine), store_(engine.service<KeyV
 
 int Database::Gold() const { return store_.getInt("Gold"); }
 void Database::Gold(int value) { store_.setInt("Gold", value); }
+void Database::AddGold(int amount) {
+  const int64_t sum = int64_t{Gold()} + amount;
+  Gold(static_cast<int>(std::clamp<int64_t>(sum, std::numeric_limits<int>::min(),
+                                             std::numeric_limits<int>::max())));
+}
 int Database::CurrentBus() const { return store_.getInt("CurrentBus"); }
 void Database::CurrentBus(int value) { store_.setInt("CurrentBus", value); }
 bool Database::CurrentBusMaterialIsTexture() const {
@@ -140,7 +151,10 @@ bool Database::append(std::string_view list, std::string_view name) {
 
 bool Database::CheckBus(std::string_view name) const { return inList("Busses", name); }
 bool Database::addBus(std::string_view name) { return append("Busses", name); }
-bool Database::CheckLevel(std::string_view name) const { return inList("Levels", name); }
+bool Database::CheckLevel(std::string_view name) const {
+  // The first mission is open on every profile, so a damaged list never locks the whole game.
+  return name == GameConfigs::Levels.front() || inList("Levels", name);
+}
 bool Database::addLevel(std::string_view name) { return append("Levels", name); }
 
 bool Database::CheckFreeMap(std::string_view name) const {
@@ -154,7 +168,7 @@ bool Database::addFreeMap(std::string_view name) {
   if (!CheckFreeMap(name) || CheckHadFreeMap(name)) return false;
   const int price = GameConfigs::FreeMapPrices[GameConfigs::GetFreeMapID(name)];
   if (Gold() < price) return false;
-  Gold(Gold() - price);
+  AddGold(-price);
   return append("FreeMaps", name);
 }
 

@@ -18,8 +18,9 @@ class KeyValueStore;
 
 class Database {
  public:
-  // The profile of the running engine, made on first use: a store without the creation marker
-  // gets the defaults, any other keeps what it holds.
+  // The profile of the running engine, made on first use: a profile key holding a value of the
+  // wrong type is first moved to a backup key (see KeepWrongTypesAside); then a store without
+  // the creation marker gets the defaults, any other keeps what it holds.
   static Database& Instance();
 
   // Made by the engine as a service; use Instance().
@@ -29,6 +30,9 @@ class Database {
 
   int Gold() const;
   void Gold(int value);
+  // Adds `amount` (negative to take) to the gold, stopping at the int limits instead of
+  // wrapping past them. Every payment and charge goes through here.
+  void AddGold(int amount);
   // A position in the catalogue's Busses.
   int CurrentBus() const;
   void CurrentBus(int value);
@@ -73,6 +77,7 @@ class Database {
   bool CheckBus(std::string_view name) const;
   // Appends to the owned buses; false, changing nothing, when already owned. Takes no gold.
   bool addBus(std::string_view name);
+  // Whether the mission is open; the catalogue's first mission always is.
   bool CheckLevel(std::string_view name) const;
   bool addLevel(std::string_view name);
   // Whether the free map exists and the mission that unlocks it is open.

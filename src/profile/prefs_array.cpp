@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/store.h"
 
 namespace citybus {
@@ -14,6 +15,10 @@ KeyValueStore& runningStore() {
   if (!engine) throw std::logic_error("PrefsArray used with no engine running");
   return engine->service<KeyValueStore>();
 }
+
+// The game's lists hold a few dozen names at most; a count past this comes from a damaged or
+// hand-edited store and never sizes anything.
+constexpr size_t kMaxListLength = 1000;
 
 std::string countKey(std::string_view name) { return std::string(name) + "_count"; }
 
@@ -41,15 +46,29 @@ void write(KeyValueStore& store, std::string_view name, const std::vector<T>& va
   for (size_t i = 0; i < values.size(); ++i) put(store, elementKey(name, i), values[i]);
 }
 
+// The length to read: the stored count, or, past the limit, up to the last element that is
+// actually stored within it.
+size_t readLength(const KeyValueStore& store, std::string_view name) {
+  const std::string key = countKey(name);
+  const int count = store.getInt(key);
+  // A negative count can only come from a damaged store; it reads as an empty list.
+  if (count <= 0) return 0;
+  if (static_cast<size_t>(count) <= kMaxListLength) return static_cast<size_t>(count);
+  size_t length = 0;
+  for (size_t i = 0; i < kMaxListLength; ++i)
+    if (store.has(elementKey(name, i))) length = i + 1;
+  log::warning("save store: the list \"" + std::string(name) + "\" counts " +
+               std::to_string(count) + " elements under \"" + key + "\", more than any list holds;" +
+               " read the " + std::to_string(length) + " stored");
+  return length;
+}
+
 template <class T>
 std::vector<T> read(const KeyValueStore& store, std::string_view name) {
-  // A negative count can only come from a damaged store; it reads as an empty list.
-  const int count = store.getInt(countKey(name));
+  const size_t length = readLength(store, name);
   std::vector<T> values;
-  if (count <= 0) return values;
-  values.reserve(static_cast<size_t>(count));
-  for (size_t i = 0; i < static_cast<size_t>(count); ++i)
-    values.push_back(take<T>(store, elementKey(name, i)));
+  values.reserve(length);
+  for (size_t i = 0; i < length; ++i) values.push_back(take<T>(store, elementKey(name, i)));
   return values;
 }
 

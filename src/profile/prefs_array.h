@@ -1,7 +1,9 @@
 #pragma once
 // A list of values kept as several keys of the key-value store: the count under N + "_count"
 // and element i under N + "_" + i. Writing a shorter list leaves the keys of the elements past
-// its end in place; they are never read, since reading stops at the count.
+// its end in place; they are never read, since reading stops at the count. A missing element
+// within the count reads as "", 0 or 0.0. A count beyond any real list (a damaged store) is
+// never trusted: the read warns and returns only the elements up to the last one stored.
 
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ads/ad_requests.h"
 #include "mission/back_down_counter_script.h"
 #include "mission/bus_stop_area_script.h"
@@ -144,6 +146,39 @@ TEST_F(Route, TheDeadlineLosesAndExtraTimeBringsThePlayerBack) {
   EXPECT_FALSE(find("Canvas/LosePanel"));
   engine->runFor(1.0f);
   EXPECT_TRUE(find("Canvas/LosePanel"));
+}
+
+TEST_F(Route, EachDeadlineLosesOnceHoweverManyTimeOutsArePending) {
+  auto losses = [&] { return std::count(ads.requests.begin(), ads.requests.end(), "NetB_NetA"); };
+  // Each leaves more than one TimeOut pending for one deadline.
+  struct Case {
+    const char* name;
+    bool atDeadline;  // lost when the time ran out (else by the scene, with time left)
+    int grants;       // extra-time offers taken after the loss
+  };
+  const Case cases[] = {
+      {"lost by the scene with time left, then extra time", false, 1},
+      {"lost at the deadline, then extra time twice", true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    play("Route", "3");
+    ads.requests.clear();
+    const float deadline = route->endingTime;
+    if (c.atDeadline)
+      engine->runFor(119.5f);
+    else
+      route->Lose();
+    for (int i = 0; i < c.grants; ++i) route->GiveExtraTime();
+    long before = losses();
+    engine->runFor(route->getRemainingTime() - 0.5f);
+    EXPECT_EQ(losses(), before) << "lost early";
+    EXPECT_EQ(engine->clock().timeScale(), 1.0f);
+    engine->runFor(1.0f);
+    EXPECT_EQ(losses(), before + 1);
+    EXPECT_TRUE(find("Canvas/LosePanel"));
+    EXPECT_EQ(route->endingTime, deadline + 30 * c.grants);
+  }
 }
 
 TEST_F(Route, AMovedDeadlineIsNotLostEarly) {

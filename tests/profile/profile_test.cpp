@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -133,6 +134,21 @@ TEST_F(Profile, DamagedCountsReadSafely) {
   EXPECT_THAT(PrefsArray::GetString("S"), IsEmpty());
 }
 
+TEST_F(Profile, ACountBeyondAnyListReadsOnlyTheStoredElements) {
+  store.setString("L_0", "a");
+  store.setString("L_2", "c");
+  store.setString("L_5000", "far");
+  for (int count : {2000000000, 1001}) {
+    SCOPED_TRACE(count);
+    store.setInt("L_count", count);
+    log::clear();
+    EXPECT_THAT(PrefsArray::GetString("L"), ElementsAre("a", "", "c"));
+    EXPECT_TRUE(log::contains("\"L_count\"")) << "the damaged count is reported";
+  }
+  store.setInt("L_count", 1000);
+  EXPECT_EQ(PrefsArray::GetString("L").size(), 1000u) << "a count within reason is kept";
+}
+
 // ---- the profile -------------------------------------------------------------------------
 
 TEST_F(Profile, FreshProfileHoldsTheDefaults) {
@@ -182,6 +198,100 @@ TEST_F(Profile, AStoredProfileStandsAtCreation) {
   EXPECT_EQ(db.Gold(), 5);
   EXPECT_THAT(db.Levels(), IsEmpty());
   EXPECT_FALSE(store.has("Version"));
+}
+
+TEST_F(Profile, KeysOfTheWrongTypeAreMovedAsideBeforeAnythingIsWritten) {
+  store.setString("DatabaseCreated", "1");
+  store.setString("Gold", "262560");
+  store.setString("Gold.backup", "an earlier backup");
+  store.setFloat("Lang", 1.5f);
+  store.setString("Levels_count", "many");
+  store.setInt("Levels_0", 1);
+  store.setInt("Version", 2);
+  store.setString("BusMaterial2-1-3", "x");
+  store.setInt("LoadingLevel", 4);  // not a profile key: left alone
+  log::clear();
+  Database& db = Database::Instance();
+
+  const std::vector<KeyValueStore::Entry> asideExpected = {
+      {"BusMaterial2-1-3.backup", KeyValueStore::Type::String, "x"},
+      {"DatabaseCreated.backup", KeyValueStore::Type::String, "1"},
+      {"Gold.backup", KeyValueStore::Type::String, "an earlier backup"},
+      {"Gold.backup2", KeyValueStore::Type::String, "262560"},
+      {"Lang.backup", KeyValueStore::Type::Float, "1.5"},
+      {"Levels_0.backup", KeyValueStore::Type::Int, "1"},
+      {"Levels_count.backup", KeyValueStore::Type::String, "many"},
+      {"Version.backup", KeyValueStore::Type::Int, "2"},
+  };
+  std::vector<KeyValueStore::Entry> aside;
+  for (const auto& e : store.entries())
+    if (e.key.find(".backup") != std::string::npos) aside.push_back(e);
+  EXPECT_EQ(aside, asideExpected);
+  EXPECT_TRUE(log::contains("\"Gold\" holds a value of type string, not int"));
+  EXPECT_TRUE(log::contains("\"Gold.backup2\""));
+  EXPECT_EQ(store.getInt("LoadingLevel"), 4);
+  // With the marker unreadable the defaults were written, over nothing the player had.
+  EXPECT_EQ(db.Gold(), 2000);
+  EXPECT_EQ(db.Version(), "2.0.0");
+
+  // A clean profile moves nothing at the next start.
+  Engine again;
+  KeyValueStore& next = again.service<KeyValueStore>();
+  for (const auto& e : store.entries())
+    if (e.type == KeyValueStore::Type::Int) next.setInt(e.key, store.getInt(e.key));
+    else if (e.type == KeyValueStore::Type::Float) next.setFloat(e.key, store.getFloat(e.key));
+    else next.setString(e.key, store.getString(e.key));
+  log::clear();
+  Database::Instance();
+  EXPECT_FALSE(log::contains("moved the value"));
+  EXPECT_EQ(next.entries(), store.entries());
+}
+
+TEST_F(Profile, TheFirstMissionIsOpenWhateverTheListHolds) {
+  struct Case {
+    const char* name;
+    void (*damage)(KeyValueStore&);
+  };
+  const Case cases[] = {
+      {"negative count", [](KeyValueStore& s) { s.setInt("Levels_count", -5); }},
+      {"count as text", [](KeyValueStore& s) { s.setString("Levels_count", "many"); }},
+      {"wrong first element", [](KeyValueStore& s) { s.setString("Levels_0", "x"); }},
+      {"no list at all",
+       [](KeyValueStore& s) {
+         s.remove("Levels_count");
+         s.remove("Levels_0");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine fresh;
+    KeyValueStore& s = fresh.service<KeyValueStore>();
+    s.setInt("DatabaseCreated", 1);
+    s.setInt("Levels_count", 1);
+    s.setString("Levels_0", "1");
+    c.damage(s);
+    Database& db = Database::Instance();
+    EXPECT_TRUE(db.CheckLevel("1"));
+    EXPECT_FALSE(db.CheckLevel("2"));
+  }
+}
+
+TEST_F(Profile, GoldSumsStopAtTheIntLimits) {
+  Database& db = Database::Instance();
+  const int max = std::numeric_limits<int>::max();
+  const int min = std::numeric_limits<int>::min();
+  const struct {
+    int gold, amount, expected;
+  } cases[] = {
+      {2000, 500, 2500}, {max - 100, 500, max}, {max, max, max},
+      {1000, -1000, 0},  {min + 1, -5, min},    {max, min, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.gold) + " + " + std::to_string(c.amount));
+    db.Gold(c.gold);
+    db.AddGold(c.amount);
+    EXPECT_EQ(db.Gold(), c.expected);
+  }
 }
 
 TEST_F(Profile, PropertiesReadTheStoreAtEachUse) {
