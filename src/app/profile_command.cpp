@@ -2,6 +2,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -9,6 +13,7 @@
 
 #include "app/app.h"
 #include "platform/store.h"
+#include "profile/profile_keys.h"
 
 namespace citybus {
 
@@ -23,35 +28,72 @@ struct ProfileArgs {
   bool yes = false;
 };
 
-const char* typeName(KeyValueStore::Type type) {
-  switch (type) {
-    case KeyValueStore::Type::Int: return "int";
-    case KeyValueStore::Type::Float: return "float";
-    case KeyValueStore::Type::String: return "string";
+using Type = KeyValueStore::Type;
+
+// The length of the UTF-8 sequence at `text[i]` and its code point, or 0 for a byte that does
+// not start a valid sequence.
+size_t utf8At(std::string_view text, size_t i, char32_t& point) {
+  auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  unsigned char lead = byte(i);
+  size_t length = lead < 0x80                    ? 1
+                  : lead >= 0xc2 && lead <= 0xdf ? 2
+                  : lead >= 0xe0 && lead <= 0xef ? 3
+                  : lead >= 0xf0 && lead <= 0xf4 ? 4
+                                                 : 0;
+  if (length == 0 || i + length > text.size()) return 0;
+  point = length == 1 ? lead : lead & (0x7f >> length);
+  for (size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xc0) != 0x80) return 0;
+    point = (point << 6) | (byte(i + k) & 0x3f);
   }
-  return "";
+  // Overlong forms, surrogates and points past U+10FFFF are not UTF-8.
+  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (point < kLeast[length] || (point >= 0xd800 && point <= 0xdfff) || point > 0x10ffff) return 0;
+  return length;
 }
 
-// A string as a quoted literal, so that empty strings, spaces and control characters show.
-std::string literal(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20 || c == 0x7f) {
-          char hex[8];
-          std::snprintf(hex, sizeof hex, "\\x%02x", c);
-          out += hex;
-        } else {
-          out += static_cast<char>(c);
-        }
+// `text` with control characters (C0, DEL and C1), backslashes, bytes that are not UTF-8 and,
+// when `quote` is set, double quotes written as escapes: what a key or value holds shows, and
+// nothing in it can steer the terminal.
+std::string escaped(std::string_view text, bool quote) {
+  std::string out;
+  char code[16];
+  for (size_t i = 0; i < text.size();) {
+    char32_t point = 0;
+    size_t length = utf8At(text, i, point);
+    if (length == 0) {
+      std::snprintf(code, sizeof code, "\\x%02x", static_cast<unsigned char>(text[i]));
+      out += code;
+      ++i;
+      continue;
     }
+    if (point == '\\' || (quote && point == '"')) {
+      out += '\\';
+      out += static_cast<char>(point);
+    } else if (point == '\n') {
+      out += "\\n";
+    } else if (point == '\t') {
+      out += "\\t";
+    } else if (point < 0x20 || point == 0x7f) {
+      std::snprintf(code, sizeof code, "\\x%02x", static_cast<unsigned>(point));
+      out += code;
+    } else if (point >= 0x80 && point <= 0x9f) {
+      std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned>(point));
+      out += code;
+    } else {
+      out.append(text.substr(i, length));
+    }
+    i += length;
   }
-  return out + "\"";
+  return out;
+}
+
+// A string as a quoted literal, so that empty strings and spaces show too.
+std::string literal(std::string_view text) { return "\"" + escaped(text, true) + "\""; }
+
+// "an int", "a float", "a string".
+std::string withArticle(Type type) {
+  return (type == Type::Int ? "an " : "a ") + std::string(TypeName(type));
 }
 
 enum class Parsed { Ok, OutOfRange, NotANumber };
@@ -74,34 +116,54 @@ int fail(const std::string& message) {
   return 1;
 }
 
-// Writes `args.value` under `args.key`, as the type asked for or, without one, the type the
-// text reads as: a whole number is an int, another number a float, anything else a string.
-int setValue(KeyValueStore& store, const ProfileArgs& args) {
-  const std::string& text = args.value;
+// Writes `text` under `key` as `type`; 1, writing nothing, when the text is not one.
+int write(KeyValueStore& store, const std::string& key, Type type, const std::string& text,
+          const std::string& because) {
   int i = 0;
   float f = 0;
-  if (args.asString) {
-    store.setString(args.key, text);
-    return 0;
+  switch (type) {
+    case Type::Int:
+      switch (parseNumber(text, i)) {
+        case Parsed::Ok: store.setInt(key, i); return 0;
+        case Parsed::OutOfRange: return fail(literal(text) + " does not fit an int" + because);
+        case Parsed::NotANumber: return fail(literal(text) + " is not a whole number" + because);
+      }
+      break;
+    case Type::Float:
+      switch (parseNumber(text, f)) {
+        case Parsed::Ok: store.setFloat(key, f); return 0;
+        case Parsed::OutOfRange: return fail(literal(text) + " does not fit a float" + because);
+        case Parsed::NotANumber: return fail(literal(text) + " is not a finite number" + because);
+      }
+      break;
+    case Type::String: store.setString(key, text); return 0;
   }
-  if (!args.asFloat) {
-    Parsed p = parseNumber(text, i);
-    if (p == Parsed::Ok) {
-      store.setInt(args.key, i);
-      return 0;
-    }
-    if (p == Parsed::OutOfRange) return fail(literal(text) + " does not fit an int");
-    if (args.asInt) return fail(literal(text) + " is not a whole number");
+  return 1;
+}
+
+// Writes `args.value` under `args.key`. A profile key takes only its own type; any other key
+// the type asked for or, without one, the type the text reads as: a whole number is an int,
+// another number a float, anything else a string.
+int setValue(KeyValueStore& store, const ProfileArgs& args) {
+  const std::string& text = args.value;
+  std::optional<Type> asked;
+  if (args.asInt) asked = Type::Int;
+  if (args.asFloat) asked = Type::Float;
+  if (args.asString) asked = Type::String;
+  if (std::optional<Type> known = ProfileKeyType(args.key)) {
+    const std::string because =
+        " (the profile keeps " + literal(args.key) + " as " + withArticle(*known) + ")";
+    if (asked && *asked != *known)
+      return fail("cannot write " + literal(args.key) + " as " + withArticle(*asked) + because);
+    return write(store, args.key, *known, text, because);
   }
-  Parsed p = parseNumber(text, f);
-  if (p == Parsed::Ok) {
-    store.setFloat(args.key, f);
-    return 0;
-  }
-  if (p == Parsed::OutOfRange) return fail(literal(text) + " does not fit a float");
-  if (args.asFloat) return fail(literal(text) + " is not a finite number");
-  store.setString(args.key, text);
-  return 0;
+  if (asked) return write(store, args.key, *asked, text, "");
+  int i = 0;
+  float f = 0;
+  if (parseNumber(text, i) != Parsed::NotANumber) return write(store, args.key, Type::Int, text, "");
+  if (parseNumber(text, f) != Parsed::NotANumber)
+    return write(store, args.key, Type::Float, text, "");
+  return write(store, args.key, Type::String, text, "");
 }
 
 bool confirmed(const std::string& path) {
@@ -113,17 +175,30 @@ bool confirmed(const std::string& path) {
 }
 
 int runProfile(const AppOptions& options, const std::string& action, const ProfileArgs& args) {
+  // Reading or deleting never makes a profile where there is none.
+  const bool writes = action == "set" || action == "reset";
+  const std::string file = KeyValueStore::fileIn(options.dataDir);
+  std::error_code ec;
+  if (!writes && !std::filesystem::exists(file, ec))
+    return fail("there is no profile in " + options.dataDir + " (no " + file +
+                "); the game writes one at its first start");
   KeyValueStore store(options.dataDir);
   if (!store.isPersistent()) return fail("the profile in " + options.dataDir + " cannot be opened");
 
   if (action == "show") {
     auto entries = store.entries();
-    if (entries.empty()) std::fprintf(stderr, "the profile in %s holds no keys\n", store.path().c_str());
+    if (entries.empty())
+      std::fprintf(stderr, "the profile in %s holds no keys\n", store.path().c_str());
+    std::vector<std::string> keys;
     size_t width = 0;
-    for (const auto& e : entries) width = std::max(width, e.key.size());
     for (const auto& e : entries) {
-      std::string value = e.type == KeyValueStore::Type::String ? literal(e.value) : e.value;
-      std::printf("%-*s  %-6s  %s\n", static_cast<int>(width), e.key.c_str(), typeName(e.type),
+      keys.push_back(escaped(e.key, false));
+      width = std::max(width, keys.back().size());
+    }
+    for (size_t n = 0; n < entries.size(); ++n) {
+      const auto& e = entries[n];
+      std::string value = e.type == Type::String ? literal(e.value) : e.value;
+      std::printf("%-*s  %-6s  %s\n", static_cast<int>(width), keys[n].c_str(), TypeName(e.type),
                   value.c_str());
     }
     return 0;

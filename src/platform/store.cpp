@@ -8,6 +8,7 @@
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -240,20 +241,27 @@ using Map = std::unordered_map<std::string, Slot, StringHash, std::equal_to<>>;
 
 enum class Opened { Yes, Unusable, Failed };
 
-// Faults of the file itself, as opposed to faults of the moment (a lock, a full disk).
-bool isFileFault(int rc) {
+// Whether SQLite found the file itself damaged. Every other fault at open (no permission, a
+// lock, a full disk, an I/O error) says nothing about the profile in it, which stays untouched.
+bool isCorrupt(int rc) {
   switch (rc & 0xff) {
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
-    case SQLITE_CANTOPEN:
-    case SQLITE_PERM:
-    case SQLITE_READONLY:
-    case SQLITE_AUTH:
-    case SQLITE_FORMAT:
       return true;
     default:
       return false;
   }
+}
+
+// What went wrong, with the system's own reason where SQLite keeps one ("Permission denied").
+std::string faultText(sqlite3* db, int rc) {
+  std::string what = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  int primary = rc & 0xff;
+  int err = db && (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR)
+                ? sqlite3_system_errno(db)
+                : 0;
+  if (err != 0) what = std::string(std::strerror(err)) + ": " + what;
+  return what;
 }
 
 }  // namespace
@@ -296,7 +304,7 @@ struct KeyValueStore::Impl {
 
 KeyValueStore::Impl::Impl(std::string dataDir, bool waitForLocks) : dir(std::move(dataDir)) {
   if (dir.empty()) return;
-  path = (fs::path(dir) / kFileName).string();
+  path = KeyValueStore::fileIn(dir);
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) {
@@ -311,19 +319,19 @@ KeyValueStore::Impl::Impl(std::string dataDir, bool waitForLocks) : dir(std::mov
     std::string moveFault;
     std::string aside = moveAside(path, moveFault);
     if (aside.empty()) {
-      log::error("save store: " + inQuotes(path) + " is corrupt or unreadable (" + why +
+      log::error("save store: " + inQuotes(path) + " is corrupt (" + why +
                  ") and cannot be moved aside (" + moveFault +
                  "); this run's progress is kept in memory only");
       return;
     }
-    log::error("save store: " + inQuotes(path) + " is corrupt or unreadable (" + why +
-               "); moved it to " + inQuotes(aside) + " and started a fresh store");
+    log::error("save store: " + inQuotes(path) + " is corrupt (" + why + "); moved it to " +
+               inQuotes(aside) + " and started a fresh store");
     opened = open(waitForLocks, why);
   }
   if (opened != Opened::Yes) {
     close();
     log::error("save store: cannot open " + inQuotes(path) + " (" + why +
-               "); this run's progress is kept in memory only");
+               "); the file is left as it is and this run's progress is kept in memory only");
     return;
   }
   syncer = std::make_unique<Syncer>(path, dir, fileMutex);
@@ -343,8 +351,8 @@ Opened KeyValueStore::Impl::open(bool waitForLocks, std::string& why) {
   std::error_code ec;
   bool existed = fs::exists(path, ec);
   auto fault = [&](int rc) {
-    why = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc);
-    return existed && isFileFault(rc) ? Opened::Unusable : Opened::Failed;
+    why = faultText(db.get(), rc);
+    return existed && isCorrupt(rc) ? Opened::Unusable : Opened::Failed;
   };
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &raw,
@@ -405,8 +413,8 @@ Opened KeyValueStore::Impl::load(std::string& why) {
   values.clear();
   Statement rows = prepare(db.get(), "SELECT key, value FROM kv");
   if (!rows) {
-    why = sqlite3_errmsg(db.get());
-    return isFileFault(sqlite3_errcode(db.get())) ? Opened::Unusable : Opened::Failed;
+    why = faultText(db.get(), sqlite3_errcode(db.get()));
+    return isCorrupt(sqlite3_errcode(db.get())) ? Opened::Unusable : Opened::Failed;
   }
   int rc;
   while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
@@ -417,9 +425,12 @@ Opened KeyValueStore::Impl::load(std::string& why) {
       case SQLITE_INTEGER: {
         sqlite3_int64 v = sqlite3_column_int64(row, 1);
         if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
-          log::warning("save store: ignored the key " + inQuotes(key) + " of " + inQuotes(path) +
-                       ": its number does not fit an int");
-          continue;
+          // Kept as its digits rather than dropped, so the next write to the key cannot lose it.
+          slot.type = Type::String;
+          slot.s = std::to_string(v);
+          log::warning("save store: the key " + inQuotes(key) + " of " + inQuotes(path) +
+                       " holds " + slot.s + ", which does not fit an int; it reads as a string");
+          break;
         }
         slot.type = Type::Int;
         slot.i = static_cast<int>(v);
@@ -433,17 +444,27 @@ Opened KeyValueStore::Impl::load(std::string& why) {
         slot.type = Type::String;
         slot.s.assign((const char*)sqlite3_column_text(row, 1), sqlite3_column_bytes(row, 1));
         break;
+      case SQLITE_BLOB: {
+        // A hand edit: its bytes are kept as a string, so nothing of it is lost.
+        const void* bytes = sqlite3_column_blob(row, 1);
+        slot.type = Type::String;
+        if (bytes) slot.s.assign(static_cast<const char*>(bytes), sqlite3_column_bytes(row, 1));
+        log::warning("save store: the key " + inQuotes(key) + " of " + inQuotes(path) +
+                     " holds a blob of " + std::to_string(slot.s.size()) +
+                     " bytes; it reads as a string of those bytes");
+        break;
+      }
       default:
         log::warning("save store: ignored the key " + inQuotes(key) + " of " + inQuotes(path) +
-                     ": its value is not an int, a float or a string");
+                     ": it holds no value");
         continue;
     }
     values.insert_or_assign(std::move(key), std::move(slot));
   }
   if (rc != SQLITE_DONE) {
-    why = sqlite3_errmsg(db.get());
+    why = faultText(db.get(), rc);
     values.clear();
-    return isFileFault(rc) ? Opened::Unusable : Opened::Failed;
+    return isCorrupt(rc) ? Opened::Unusable : Opened::Failed;
   }
   return Opened::Yes;
 }
@@ -548,6 +569,10 @@ bool KeyValueStore::Impl::commit(bool wait) {
   return true;
 }
 
+std::string KeyValueStore::fileIn(const std::string& dataDir) {
+  return (fs::path(dataDir) / kFileName).string();
+}
+
 KeyValueStore::KeyValueStore(std::string dataDir)
     : impl_(std::make_unique<Impl>(std::move(dataDir), true)) {}
 
@@ -593,8 +618,10 @@ void KeyValueStore::removeAll() { impl_->removeAll(); }
 
 void KeyValueStore::save() {
   if (!impl_->db) return;
-  // The commit is quick (the log is not synced); the sync is the writer thread's.
-  if (impl_->commit())
+  // The commit does not sync; the sync is the writer thread's. Should that thread be starting a
+  // new log just now, the commit waits for it rather than going to a later frame, which a
+  // killed process would never reach.
+  if (impl_->commit(true))
     impl_->syncer->request();
   else
     impl_->syncWanted = true;

@@ -4,9 +4,10 @@
 // Each key holds one int, float or string. A missing key reads 0, 0.0 or ""; reading a key as
 // another type than it holds reads the missing value. Reads are served from memory; the writes
 // of a frame are committed to SQLite (WAL) in one transaction at the end of that frame, and
-// `save()` commits at once and makes the data durable. A corrupt or unreadable file is logged,
-// moved aside with a timestamp, and play goes on with a fresh store; a failed commit (a full
-// disk) is logged and retried at the next one.
+// `save()` commits at once and makes the data durable. A file SQLite finds corrupt is logged,
+// moved aside with a timestamp, and play goes on with a fresh store; a file that cannot be
+// opened for another reason (no permission, a lock, a full disk) is left alone and the run goes
+// on in memory, saying why. A failed commit (a full disk) is logged and retried at the next one.
 
 #include <memory>
 #include <string>
@@ -29,6 +30,8 @@ class KeyValueStore : public EngineSystem {
 
   // Opens (or creates) the store file in `dataDir`; an empty `dataDir` keeps it in memory.
   explicit KeyValueStore(std::string dataDir);
+  // The file a store in `dataDir` keeps, whether or not it exists yet.
+  static std::string fileIn(const std::string& dataDir);
   // The engine's store, in the engine's data folder; it commits at the end of every frame.
   explicit KeyValueStore(Engine& engine);
   ~KeyValueStore() override;

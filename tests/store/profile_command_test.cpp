@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -64,6 +65,70 @@ TEST(ProfileCommand, SetRefusesAValueItsTypeCannotHoldAndWritesNothing) {
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("citybus profile: "), std::string::npos) << run.err;
     EXPECT_FALSE(KeyValueStore(dir.path("data")).has("K"));
+  }
+}
+
+TEST(ProfileCommand, AProfileKeyTakesOnlyItsOwnType) {
+  TempDir dir;
+  struct Case {
+    std::vector<std::string> args;
+    bool written;
+    Type type;
+    std::string value;
+  };
+  const std::vector<Case> cases = {
+      {{"Gold", "nan"}, false, Type::Int, ""},
+      {{"Gold", "262560.5"}, false, Type::Int, ""},
+      {{"Gold", "--string", "5"}, false, Type::Int, ""},
+      {{"Lang", "--float", "1"}, false, Type::Int, ""},
+      {{"Version", "--int", "3"}, false, Type::String, ""},
+      {{"Gold", "262560"}, true, Type::Int, "262560"},
+      {{"Version", "3"}, true, Type::String, "3"},
+      {{"Levels_1", "2"}, true, Type::String, "2"},
+      {{"BusMaterial1-0-2", "--int", "1"}, true, Type::Int, "1"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"set"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(testing::PrintToString(args));
+    Outcome run = profile(dir, args);
+    const std::string& key = c.args[0];
+    KeyValueStore store(dir.path("data"));
+    if (c.written) {
+      ASSERT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(store.entries(), (std::vector<KeyValueStore::Entry>{{key, c.type, c.value}}));
+      store.remove(key);
+    } else {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_NE(run.err.find("the profile keeps \"" + key + "\" as"), std::string::npos) << run.err;
+      EXPECT_FALSE(store.has(key));
+    }
+  }
+}
+
+TEST(ProfileCommand, ShowEscapesWhatCouldSteerTheTerminal) {
+  TempDir dir;
+  {
+    KeyValueStore store(dir.path("data"));
+    store.setString("k\x1b[2J", "\x1b]0;title\x07 \xc2\x9b" "1m \xff ş\\");
+    store.setInt("z\n", 1);
+  }
+  Outcome show = profile(dir, {"show"});
+  EXPECT_EQ(show.status, 0) << show.err;
+  EXPECT_EQ(show.out,
+            "k\\x1b[2J  string  \"\\x1b]0;title\\x07 \\u009b1m \\xff ş\\\\\"\n"
+            "z\\n       int     1\n");
+}
+
+TEST(ProfileCommand, ReadingWhereThereIsNoProfileSaysSoAndMakesNone) {
+  TempDir dir;
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"show"}, {"get", "Gold"}, {"delete", "Gold"}}) {
+    SCOPED_TRACE(args[0]);
+    Outcome run = profile(dir, args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("there is no profile in"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.path("data")));
   }
 }
 

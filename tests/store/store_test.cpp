@@ -171,6 +171,25 @@ TEST(StoreFile, TheEngineCommitsAFramesWritesAtItsEnd) {
   EXPECT_EQ(sqlOne(file, gold), "5");
 }
 
+TEST(StoreFile, SaveHasCommittedWhenItReturnsWhileTheWriterThreadSyncs) {
+  TempDir dir;
+  EngineOptions options;
+  options.dataDir = dir.path();
+  Engine engine(options);
+  KeyValueStore& store = engine.service<KeyValueStore>();
+  // Each save hands a sync to the writer thread, which then starts the log over; saves coming
+  // fast on each other's heels find it at that work.
+  int uncommitted = 0;
+  for (int i = 0; i < 300; ++i) {
+    store.setInt("Gold", i);
+    store.setString("Blob", std::string(5000, static_cast<char>('a' + i % 26)));
+    store.save();
+    uncommitted += store.hasUnsavedChanges();
+  }
+  EXPECT_EQ(uncommitted, 0) << "saves returned with their writes left for a later frame";
+  EXPECT_EQ(sqlOne(dir.path("store.db"), "SELECT value FROM kv WHERE key = 'Gold'"), "299");
+}
+
 TEST(StoreFile, ACorruptFileIsMovedAsideAndAFreshStoreStarts) {
   TempDir dir;
   const std::string file = dir.path("store.db");
@@ -183,7 +202,7 @@ TEST(StoreFile, ACorruptFileIsMovedAsideAndAFreshStoreStarts) {
     log::clear();
 
     KeyValueStore store(dir.path());
-    EXPECT_TRUE(log::contains("is corrupt or unreadable")) << "the fault is reported";
+    EXPECT_TRUE(log::contains("is corrupt")) << "the fault is reported";
     EXPECT_TRUE(store.isPersistent());
     EXPECT_TRUE(store.entries().empty());
     // Each fault keeps its own copy, also within the same second.
@@ -200,6 +219,87 @@ TEST(StoreFile, ACorruptFileIsMovedAsideAndAFreshStoreStarts) {
   KeyValueStore again(dir.path());
   EXPECT_EQ(again.getInt("Gold"), 2);
   EXPECT_EQ(sqlOne(file, "PRAGMA integrity_check"), "ok");
+}
+
+// Makes SQLite's opening of a store file fail as the system would fail it, also for a test
+// running as root, whom file modes do not stop. It stands in as the default file layer while
+// it lives.
+class FailingOpen {
+ public:
+  FailingOpen(int rc, int sysErrno) {
+    rc_ = rc;
+    errno_ = sysErrno;
+    real_ = sqlite3_vfs_find(nullptr);
+    vfs_ = *real_;
+    vfs_.zName = "failing-open";
+    vfs_.pNext = nullptr;
+    vfs_.xOpen = [](sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out) {
+      if (flags & SQLITE_OPEN_MAIN_DB) return rc_;
+      return real_->xOpen(real_, name, file, flags, out);
+    };
+    vfs_.xGetLastError = [](sqlite3_vfs*, int, char*) { return errno_; };
+    sqlite3_vfs_register(&vfs_, 1);
+  }
+  ~FailingOpen() { sqlite3_vfs_unregister(&vfs_); }
+
+ private:
+  static inline int rc_ = SQLITE_OK;
+  static inline int errno_ = 0;
+  static inline sqlite3_vfs* real_ = nullptr;
+  sqlite3_vfs vfs_{};
+};
+
+TEST(StoreFile, AGoodFileThatCannotBeOpenedNowIsLeftAloneAndTheRunGoesOnInMemory) {
+  struct Case {
+    const char* name;
+    int rc;
+    int sysErrno;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"another user's file", SQLITE_CANTOPEN, EACCES, "Permission denied"},
+      {"locked", SQLITE_BUSY, 0, "locked"},
+      {"disk full", SQLITE_FULL, ENOSPC, "disk is full"},
+      {"read error", SQLITE_IOERR_READ, EIO, "Input/output error"},
+      {"no access", SQLITE_PERM, 0, "permission denied"},
+      {"read only", SQLITE_READONLY, 0, "readonly"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    { KeyValueStore(dir.path()).setInt("Gold", 262560); }
+    const std::string before = readFile(dir.path("store.db"));
+    log::clear();
+    {
+      FailingOpen failing(c.rc, c.sysErrno);
+      KeyValueStore store(dir.path());
+      EXPECT_FALSE(store.isPersistent());
+      EXPECT_TRUE(log::contains(c.said)) << "the message says what happened";
+      EXPECT_TRUE(log::contains("kept in memory only"));
+      EXPECT_FALSE(log::contains("corrupt"));
+      store.setInt("Gold", 1);
+      store.save();
+      EXPECT_EQ(store.getInt("Gold"), 1);
+    }
+    EXPECT_TRUE(filesIn(dir.path(), "store.db.corrupt").empty()) << "nothing was moved aside";
+    EXPECT_EQ(readFile(dir.path("store.db")), before);
+    EXPECT_EQ(KeyValueStore(dir.path()).getInt("Gold"), 262560);
+  }
+}
+
+TEST(StoreFile, ValuesNoStoreTypeHoldsAreReadAsTextRatherThanDropped) {
+  TempDir dir;
+  const std::string file = dir.path("store.db");
+  { KeyValueStore(dir.path()).setInt("Gold", 5); }
+  sqlOne(file, "REPLACE INTO kv (key, value) VALUES ('Gold', x'3236323536300001')");
+  sqlOne(file, "REPLACE INTO kv (key, value) VALUES ('Big', 3000000000)");
+  log::clear();
+  KeyValueStore store(dir.path());
+  EXPECT_EQ(store.entries(), (std::vector<KeyValueStore::Entry>{
+                                 {"Big", Type::String, "3000000000"},
+                                 {"Gold", Type::String, std::string("262560\0\1", 8)}}));
+  EXPECT_TRUE(log::contains("\"Gold\"")) << "each is reported";
+  EXPECT_TRUE(log::contains("\"Big\""));
 }
 
 TEST(StoreFile, AFolderThatCannotBeMadeLeavesAWorkingStoreInMemory) {
