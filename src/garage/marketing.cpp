@@ -1,6 +1,5 @@
 #include "garage/marketing.h"
 
-#include <limits>
 #include <string>
 
 #include "ads/ad_requests.h"
@@ -20,11 +19,6 @@ namespace citybus {
 namespace {
 
 constexpr int kBusCount = static_cast<int>(GameConfigs::Busses.size());
-
-int addSaturating(int a, int b) {
-  if (b > 0 && a > std::numeric_limits<int>::max() - b) return std::numeric_limits<int>::max();
-  return a + b;
-}
 
 }  // namespace
 
@@ -53,7 +47,7 @@ void Marketing::onStart() {
   if (p.Version() != GameConfigs::Version) {
     const int kept = p.Gold();
     p.Reset();
-    p.Gold(addSaturating(p.Gold(), kept));
+    p.AddGold(kept);
   }
   KeyValueStore& store = engine().service<KeyValueStore>();
   if (store.getInt("OneTime") != 1) {
@@ -232,7 +226,7 @@ void Marketing::Buy() {
       show(NotEnoghtGoldPannel, true);
       return;
     }
-    p.Gold(p.Gold() - cost);
+    p.AddGold(-cost);
     p.addBus(GameConfigs::Busses[selectedBusIndex]);
     UpdateGoldText();
     ShowBus(selectedBusIndex);
@@ -246,7 +240,7 @@ void Marketing::Buy() {
     return;
   }
   // Both writes land in the same frame's commit, so the gold is never taken without the record.
-  p.Gold(p.Gold() - cost);
+  p.AddGold(-cost);
   p.BuyBusMaterial(selectedBusIndex, selectedIsTexture, selectedMaterialIndex);
   UpdateGoldText();
   ShowMaterial(selectedBusIndex, selectedMaterialIndex, selectedIsTexture);
