@@ -1,17 +1,31 @@
 #include "ads/ad_requests.h"
 
+#include "platform/engine.h"
+
 namespace citybus {
 
 namespace {
-AdRequests* g_ads = nullptr;
+// The engine service that holds the ad layer.
+struct AdLayer {
+  AdRequests* ads = nullptr;
+};
+}  // namespace
+
+AdRequests* AdRequests::instance() {
+  Engine* engine = Engine::current();
+  return engine ? engine->service<AdLayer>().ads : nullptr;
 }
 
-AdRequests* AdRequests::instance() { return g_ads; }
-void AdRequests::setInstance(AdRequests* ads) { g_ads = ads; }
+void AdRequests::setInstance(Engine& engine, AdRequests* ads) { engine.service<AdLayer>().ads = ads; }
 
-RecordingAds::RecordingAds() : previous_(g_ads) { g_ads = this; }
+RecordingAds::RecordingAds(Engine& engine)
+    : engine_(engine), previous_(engine.service<AdLayer>().ads) {
+  setInstance(engine, this);
+}
+
 RecordingAds::~RecordingAds() {
-  if (g_ads == this) g_ads = previous_;
+  AdLayer& layer = engine_.service<AdLayer>();
+  if (layer.ads == this) layer.ads = previous_;
 }
 
 }  // namespace citybus

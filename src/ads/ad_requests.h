@@ -1,12 +1,14 @@
 #pragma once
 // What the game asks of the ad layer: interstitials (first network first, or the reverse) and
-// rewarded videos with a reward code. The ad orchestrator implements it and registers itself;
-// until one exists, callers find no instance and go on without ads.
+// rewarded videos with a reward code. The ad orchestrator implements it and registers itself
+// with its engine; until one exists, callers find no instance and go on without ads.
 
 #include <string>
 #include <vector>
 
 namespace citybus {
+
+class Engine;
 
 class AdRequests {
  public:
@@ -15,17 +17,20 @@ class AdRequests {
   virtual void NetB_NetA() = 0;
   virtual void RewardVideo(const std::string& rewardCode) = 0;
 
-  // The ad layer of the running game, or null.
+  // The ad layer of the running engine, or null.
   static AdRequests* instance();
-  static void setInstance(AdRequests* ads);
+  static void setInstance(Engine& engine, AdRequests* ads);
 };
 
 // Stands in for the ad layer: records each request in order ("NetA_NetB", "NetB_NetA",
-// "RewardVideo:2x") and shows nothing. It is the instance while it lives.
+// "RewardVideo:2x") and shows nothing. It is its engine's instance while it lives, so it must
+// end before the engine does.
 class RecordingAds : public AdRequests {
  public:
-  RecordingAds();
+  explicit RecordingAds(Engine& engine);
   ~RecordingAds() override;
+  RecordingAds(const RecordingAds&) = delete;
+  RecordingAds& operator=(const RecordingAds&) = delete;
   void NetA_NetB() override { requests.push_back("NetA_NetB"); }
   void NetB_NetA() override { requests.push_back("NetB_NetA"); }
   void RewardVideo(const std::string& rewardCode) override {
@@ -35,6 +40,7 @@ class RecordingAds : public AdRequests {
   std::vector<std::string> requests;
 
  private:
+  Engine& engine_;
   AdRequests* previous_;
 };
 

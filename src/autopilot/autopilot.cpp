@@ -4,9 +4,6 @@
 #include <cmath>
 
 #include "autopilot/street_grid.h"
-#include "mission/bus_stop_area_script.h"
-#include "mission/bus_stop_script.h"
-#include "mission/start_point_script.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/vehicle.h"
@@ -21,24 +18,10 @@ constexpr float kOvershoot = 2.5f;
 // It holds the brake once this far inside the zone's tolerance box along the lane.
 constexpr float kHoldMargin = 0.8f;
 constexpr float kTourReached = 15;
-
-BusStopAreaScript* currentZone(const StartPointScript& route) {
-  int i = route.busStopIndex;
-  if (i < 0 || i >= static_cast<int>(route.busStops.size()) || !route.busStops[i]) return nullptr;
-  auto* stop = route.busStops[i]->getComponent<BusStopScript>();
-  return stop ? stop->area.get() : nullptr;
-}
 }  // namespace
 
-bool Autopilot::findBus() {
-  if (!input_) {
-    input_ = &engine().service<Input>();
-    vertical_ = input_->axisHandle("Vertical");
-    horizontal_ = input_->axisHandle("Horizontal");
-    handbrake_ = input_->buttonHandle("Jump");
-  }
-  StartPointScript* route = StartPointScript::sp.get();
-  SceneObject* bus = route ? route->bus.get() : nullptr;
+bool Autopilot::findBus(const std::optional<RouteStatus>& route) {
+  SceneObject* bus = route ? route->bus : nullptr;
   if (!bus && !bus_) bus = world().findWithTag("Player");
   if (bus && bus != bus_.get()) {
     bus_ = Ref<SceneObject>(&bus->root());
@@ -89,15 +72,23 @@ void Autopilot::replan() {
 }
 
 void Autopilot::onPhysicsStep() {
-  if (!findBus()) return;
+  if (!input_) {
+    input_ = &engine().service<Input>();
+    routes_ = &CurrentRoute::of(engine());
+    vertical_ = input_->axisHandle("Vertical");
+    horizontal_ = input_->axisHandle("Horizontal");
+    handbrake_ = input_->buttonHandle("Jump");
+  }
+  std::optional<RouteStatus> route = routes_->status();
+  if (!findBus(route)) return;
   if (!controller_->isLive() || !controller_->playerControl()) {
     neutral();
     return;
   }
-  StartPointScript* route = StartPointScript::sp.get();
-  BusStopAreaScript* zone = route ? currentZone(*route) : nullptr;
+  SceneObject* zone = route && route->zone ? route->zone->object : nullptr;
   if (zone != target_.get() || (!zone && !route && !path_)) {
-    target_ = Ref<BusStopAreaScript>(zone);
+    target_ = Ref<SceneObject>(zone);
+    if (zone) targetTolerance_ = route->zone->tolerance;
     if (route && !zone) {
       neutral();
       return;
@@ -184,7 +175,7 @@ void Autopilot::steerAndPace(float along) {
     // At the stop it holds the hand brake: the brake pedal at a standstill would put the bus
     // into reverse.
     Heading h = headingOfYaw(target_->transform().rotation().yaw() + 90);
-    float tolerance = h % 2 == 0 ? target_->tolarance.y : target_->tolarance.x;
+    float tolerance = h % 2 == 0 ? targetTolerance_.y : targetTolerance_.x;
     if (holding_ || toStop < std::max(tolerance - kHoldMargin, 0.3f)) {
       holding_ = true;
       input_->setAxis(vertical_, 0);

@@ -7,13 +7,13 @@
 #include <optional>
 
 #include "autopilot/lane_planner.h"
+#include "mission/route_status.h"
 #include "platform/input.h"
 #include "platform/scene.h"
 
 namespace citybus {
 
 class VehicleController;
-class BusStopAreaScript;
 class StreetGrid;
 
 class Autopilot : public Component {
@@ -30,18 +30,20 @@ class Autopilot : public Component {
   int replans() const { return replans_; }
 
  private:
-  bool findBus();
+  bool findBus(const std::optional<RouteStatus>& route);
   void neutral();
   void replan();
   void pickTourTarget();
   void steerAndPace(float along);
 
   Input* input_ = nullptr;
+  CurrentRoute* routes_ = nullptr;  // looked up once
   Input::Handle vertical_ = 0, horizontal_ = 0, handbrake_ = 0;  // looked up once
   Ref<SceneObject> bus_;
   Ref<VehicleController> controller_;
   Ref<StreetGrid> grid_;
-  Ref<BusStopAreaScript> target_;
+  Ref<SceneObject> target_;  // the zone it drives to
+  Vec2 targetTolerance_;
   Vec3 tourTarget_;
   Heading tourHeading_ = 0;
   std::optional<LanePath> path_;

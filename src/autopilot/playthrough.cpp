@@ -4,7 +4,7 @@
 
 #include "autopilot/autopilot.h"
 #include "catalogue/game_configs.h"
-#include "mission/start_point_script.h"
+#include "mission/route_status.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene_manager.h"
@@ -114,55 +114,37 @@ bool Playthrough::openThroughMenu(const PlayRequest& request) {
   return press(menu + "BuyingScreen/Buy") && press(button);
 }
 
-PlayResult Playthrough::run(const PlayRequest& request,
-                            const std::function<void(const PlayProgress&)>& progress) {
-  PlayResult out;
-  out.name = request.kind == PlayRequest::Kind::Mission ? "mission " + std::to_string(request.number)
-             : request.kind == PlayRequest::Kind::FreeMap
-                 ? "free map " + std::to_string(request.number)
-                 : "free mode";
-  out.result = "stuck";
-  Database& profile = Database::Instance();
-
-  World& world = engine_.world();
-  SceneObject& driver = world.create("Autopilot");
-  world.keepAcrossLoads(driver);
-  driver.addComponent<Autopilot>();
-  Ref<SceneObject> driverRef(&driver);
-
-  StartPointScript::sp = {};
-  if (!engine_.scenes().loadNow(GameConfigs::MainMenuScene)) return out;
-  if (!openThroughMenu(request)) return out;
-  out.goldBefore = profile.Gold();
+bool Playthrough::reachCity(const PlayRequest& request, PlayResult& out) {
+  if (!engine_.scenes().loadNow(GameConfigs::MainMenuScene)) return false;
+  if (!openThroughMenu(request)) return false;
+  // After the menu, which may have bought the free map.
+  out.goldBefore = Database::Instance().Gold();
   std::string menu(GameConfigs::MainMenuScene);
-  bool arrived = engine_.runUntil(
+  CurrentRoute& routes = CurrentRoute::of(engine_);
+  return engine_.runUntil(
       [&] {
         if (engine_.scenes().activeName() == menu) return false;
-        return request.kind == PlayRequest::Kind::FreeMode || StartPointScript::sp;
+        return request.kind == PlayRequest::Kind::FreeMode || routes.status().has_value();
       },
       kArrival, kFrameTime);
-  if (!arrived) return out;
+}
 
+void Playthrough::drive(const PlayRequest& request,
+                        const std::function<void(const PlayProgress&)>& progress, PlayResult& out) {
+  World& world = engine_.world();
+  CurrentRoute& routes = CurrentRoute::of(engine_);
   const double start = engine_.clock().time();
   double nextReport = start;
-  Ref<StartPointScript> route = StartPointScript::sp;
+  std::optional<RouteStatus> route = routes.status();
   if (route) {
-    out.timeLimit = route->time;
-    out.stopsWanted = request.kind == PlayRequest::Kind::FreeMap
-                          ? request.stops
-                          : static_cast<int>(route->busStops.size());
+    out.timeLimit = route->timeLimit;
+    out.stopsWanted = route->isFreeMap ? request.stops : route->stopsWanted;
   }
-  auto stopsDone = [&] {
-    if (!route) return 0;
-    if (route->isFreeMap) return route->firstGain > 0 ? route->gain / route->firstGain : 0;
-    bool won = route->winScreen && route->winScreen->activeSelf();
-    return won ? static_cast<int>(route->busStops.size()) : route->busStopIndex;
-  };
   // Found once, and again only when the bus is replaced.
   Ref<VehicleController> controller;
   auto speed = [&] {
     if (!controller) {
-      SceneObject* bus = route ? route->bus.get() : world.findWithTag("Player");
+      SceneObject* bus = route ? route->bus : world.findWithTag("Player");
       if (bus) controller = Ref<VehicleController>(bus->getComponentInChildren<VehicleController>(true));
     }
     return controller ? std::abs(controller->speed()) : 0.0f;
@@ -179,14 +161,16 @@ PlayResult Playthrough::run(const PlayRequest& request,
         break;
       }
     } else {
-      if (!route) break;
-      out.stops = stopsDone();
-      if (route->winScreen && route->winScreen->activeSelf()) {
+      std::optional<RouteStatus> latest = routes.status();
+      if (!latest) break;
+      route = latest;
+      out.stops = route->stopsDone;
+      if (route->outcome == RouteOutcome::Won) {
         out.result = "won";
         out.success = true;
         break;
       }
-      if (route->loseScreen && route->loseScreen->activeSelf()) {
+      if (route->outcome == RouteOutcome::Lost) {
         out.result = "lost";
         break;
       }
@@ -195,19 +179,37 @@ PlayResult Playthrough::run(const PlayRequest& request,
         out.success = true;
         break;
       }
-      if (route->getRemainingTime() < -kStallMargin) break;
+      if (route->timeLeft < -kStallMargin) break;
     }
     if (progress && now >= nextReport) {
       nextReport = now + kProgressEvery;
-      progress({out.stops, out.stopsWanted, route ? route->getRemainingTime() : 0, speed(),
-                now - start});
+      progress({out.stops, out.stopsWanted, route ? route->timeLeft : 0, speed(), now - start});
     }
   }
   out.gameSeconds = engine_.clock().time() - start;
   if (route) {
-    out.stops = stopsDone();
-    out.timeLeft = route->getRemainingTime();
+    out.stops = route->stopsDone;
+    out.timeLeft = route->timeLeft;
   }
+}
+
+PlayResult Playthrough::run(const PlayRequest& request,
+                            const std::function<void(const PlayProgress&)>& progress) {
+  PlayResult out;
+  out.name = request.kind == PlayRequest::Kind::Mission ? "mission " + std::to_string(request.number)
+             : request.kind == PlayRequest::Kind::FreeMap
+                 ? "free map " + std::to_string(request.number)
+                 : "free mode";
+  out.result = "stuck";
+  Database& profile = Database::Instance();
+
+  World& world = engine_.world();
+  SceneObject& driver = world.create("Autopilot");
+  world.keepAcrossLoads(driver);
+  driver.addComponent<Autopilot>();
+  Ref<SceneObject> driverRef(&driver);
+
+  if (reachCity(request, out)) drive(request, progress, out);
   out.goldAfter = profile.Gold();
   profile.Save();
   if (driverRef) world.destroy(*driverRef);

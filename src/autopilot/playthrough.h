@@ -52,10 +52,18 @@ class Playthrough {
   // Checks that the choice can be played on this profile, opening it first when the request
   // asks to; otherwise a message that says what is locked.
   std::optional<std::string> prepare(const PlayRequest& request);
+  // Reaches the city (run's first half), then drives it (the second).
   PlayResult run(const PlayRequest& request,
                  const std::function<void(const PlayProgress&)>& progress = {});
 
  private:
+  // From the menu scene through its buttons, the level opener and the loading screen into the
+  // city, until its route has started (free mode: until the city is there). Whether it
+  // arrived; the gold before is taken once the menu has done its part.
+  bool reachCity(const PlayRequest& request, PlayResult& out);
+  // Lets the autopilot drive until the run ends, filling in `out`.
+  void drive(const PlayRequest& request, const std::function<void(const PlayProgress&)>& progress,
+             PlayResult& out);
   // Presses the menu's buttons by name as a player would: past the first-run screen, the main
   // screen's play button, the page that holds the choice and its button, buying a free map on
   // the buying screen when it is offered. False, with the missing button or screen in the log.

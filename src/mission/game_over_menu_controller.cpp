@@ -14,9 +14,14 @@
 
 namespace citybus {
 
-Ref<GameOverMenuController> GameOverMenuController::instance;
+GameOverMenuController* GameOverMenuController::instance() {
+  Engine* engine = Engine::current();
+  return engine ? engine->service<InstanceOf<GameOverMenuController>>().ref.get() : nullptr;
+}
 
-void GameOverMenuController::onStart() { instance = this; }
+void GameOverMenuController::onStart() {
+  engine().service<InstanceOf<GameOverMenuController>>().ref = Ref<GameOverMenuController>(this);
+}
 
 LevelEngine* GameOverMenuController::opener() const {
   if (!levelEngine)
@@ -69,7 +74,7 @@ void GameOverMenuController::DoubleCash() {
 
 void GameOverMenuController::Reward_Added() {
   if (DoublecashBtn) world().destroy(*DoublecashBtn);
-  StartPointScript* route = StartPointScript::sp.get();
+  StartPointScript* route = StartPointScript::sp();
   if (!route) {
     log::error("GameOverMenuController: Reward_Added with no route controller in the scene");
     return;

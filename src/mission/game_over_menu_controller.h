@@ -9,8 +9,8 @@ namespace citybus {
 
 class GameOverMenuController : public Component {
  public:
-  // The end menu of the scene that started last, for the ad layer's reward call.
-  static Ref<GameOverMenuController> instance;
+  // The end menu that started last in the running engine, for the ad layer's reward call.
+  static GameOverMenuController* instance();
 
   Ref<LevelEngine> levelEngine;
   Ref<SceneObject> DoublecashBtn;

@@ -6,7 +6,7 @@
 namespace citybus {
 
 void LevelRewarded::give() {
-  if (StartPointScript* route = StartPointScript::sp.get())
+  if (StartPointScript* route = StartPointScript::sp())
     route->GiveExtraTime();
   else
     log::error("LevelRewarded: no route controller is running, so there is no time to extend");

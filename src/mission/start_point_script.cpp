@@ -17,7 +17,10 @@
 
 namespace citybus {
 
-Ref<StartPointScript> StartPointScript::sp;
+StartPointScript* StartPointScript::sp() {
+  Engine* engine = Engine::current();
+  return engine ? CurrentRoute::of(*engine).route_.get() : nullptr;
+}
 
 namespace {
 void setText(const Ref<SceneObject>& holder, const std::string& value) {
@@ -31,7 +34,7 @@ void show(const Ref<SceneObject>& o, bool on) {
 
 void StartPointScript::onStart() {
   engine().clock().setTimeScale(1);
-  sp = Ref<StartPointScript>(this);
+  CurrentRoute::of(engine()).route_ = Ref<StartPointScript>(this);
 
   bus = Ref<SceneObject>(SpawnBus(engine()));
   if (bus) {
@@ -44,6 +47,7 @@ void StartPointScript::onStart() {
   if (auto* r = getComponent<Renderer>()) r->setEnabled(false);
 
   engine().invoke(*this, "TimeOut", time);
+  timeLimit_ = time;
   endingTime = static_cast<float>(clock().time()) + time;
 
   for (size_t i = 0; i < busStops.size(); ++i) {
@@ -98,6 +102,7 @@ void StartPointScript::onFrame() {
 void StartPointScript::NextStop(BusStopScript& stop, BusStopAreaScript& area) {
   int k = stop.id;
   if (k != busStopIndex) return;
+  ++stopsDone_;
   int count = static_cast<int>(busStops.size());
   if (isFreeMap) {
     // With a single stop no other can be drawn; the content error was reported at start.
@@ -132,6 +137,7 @@ void StartPointScript::NextStop(BusStopScript& stop, BusStopAreaScript& area) {
 }
 
 void StartPointScript::Win() {
+  outcome_ = RouteOutcome::Won;
   if (AdRequests* ads = AdRequests::instance()) ads->NetA_NetB();
   Database& profile = Database::Instance();
   profile.AddGold(gain);
@@ -150,6 +156,7 @@ void StartPointScript::Win() {
 }
 
 void StartPointScript::Lose() {
+  outcome_ = RouteOutcome::Lost;
   if (AdRequests* ads = AdRequests::instance()) ads->NetB_NetA();
   show(canvas, true);
   show(loseScreen, true);
@@ -179,9 +186,26 @@ void StartPointScript::ExtraTime() {
 
 void StartPointScript::GiveExtraTime() {
   engine().clock().setTimeScale(1);
+  outcome_ = RouteOutcome::Driving;
   show(loseScreen, false);
   endingTime += 30;
   engine().invoke(*this, "TimeOut", 30.0f);
+}
+
+RouteStatus StartPointScript::status() const {
+  RouteStatus s;
+  s.stopsDone = stopsDone_;
+  s.stopsWanted = isFreeMap ? 0 : static_cast<int>(busStops.size());
+  s.isFreeMap = isFreeMap;
+  if (BusStopScript* stop = stopAt(busStopIndex); stop && stop->area) {
+    const BusStopAreaScript& area = *stop->area;
+    s.zone = StopZone{&area.object(), area.tolarance, area.maxSpeed};
+  }
+  s.outcome = outcome_;
+  s.timeLimit = timeLimit_;
+  s.timeLeft = getRemainingTime();
+  s.bus = bus.get();
+  return s;
 }
 
 void StartPointScript::describe(TypeBuilder<StartPointScript>& t) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "mission/route_status.h"
 #include "platform/scene.h"
 
 namespace citybus {
@@ -35,8 +36,8 @@ class StartPointScript : public Component {
   Ref<SceneObject> loseScreenGainText;
   Ref<SceneObject> newLevel;
 
-  // The route controller that started last.
-  static Ref<StartPointScript> sp;
+  // The route controller that started last in the running engine, or null.
+  static StartPointScript* sp();
 
   void onStart() override;
   void onFrame() override;
@@ -53,6 +54,9 @@ class StartPointScript : public Component {
   void ExtraTime();
   void GiveExtraTime();
 
+  // Stops done and wanted, the current stop's zone, the outcome and the time left.
+  RouteStatus status() const;
+
   static void describe(TypeBuilder<StartPointScript>& t);
 
  private:
@@ -61,6 +65,9 @@ class StartPointScript : public Component {
 
   // The deadline (`endingTime`) that has already been lost, if any.
   std::optional<float> lostDeadline_;
+  RouteOutcome outcome_ = RouteOutcome::Driving;
+  int stopsDone_ = 0;
+  float timeLimit_ = 0;
 };
 
 }  // namespace citybus

@@ -1,14 +1,14 @@
 #include "platform/analytics.h"
 
+#include "platform/engine.h"
 #include "platform/log.h"
 
 namespace citybus {
 
-namespace {
-Analytics* g_instance = nullptr;
+Analytics* Analytics::instance() {
+  Engine* engine = Engine::current();
+  return engine ? engine->service<InstanceOf<Analytics>>().ref.get() : nullptr;
 }
-
-Analytics* Analytics::instance() { return g_instance; }
 
 void Analytics::logEvent(const std::string& name) {
   log::info("analytics event: " + name);
@@ -17,16 +17,13 @@ void Analytics::logEvent(const std::string& name) {
 }
 
 void Analytics::onCreate() {
-  if (g_instance) {
+  Ref<Analytics>& current = engine().service<InstanceOf<Analytics>>().ref;
+  if (current) {
     world().destroy(*this);
     return;
   }
-  g_instance = this;
+  current = Ref<Analytics>(this);
   world().keepAcrossLoads(object());
-}
-
-void Analytics::onDestroy() {
-  if (g_instance == this) g_instance = nullptr;
 }
 
 void Analytics::describe(TypeBuilder<Analytics>& t) {

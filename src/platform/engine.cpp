@@ -7,18 +7,19 @@
 namespace citybus {
 
 namespace {
-Engine* g_current = nullptr;
+thread_local Engine* t_current = nullptr;
 }
 
 Engine::Engine(EngineOptions options)
-    : options_(std::move(options)),
+    : logBinding_(log_),
+      options_(std::move(options)),
       random_(options_.seed),
       scheduler_(std::make_unique<Scheduler>(clock_)),
-      content_(std::make_unique<ContentLoader>(*this, options_.contentDir)),
-      scenes_(std::make_unique<SceneManager>(*this, *content_)),
-      world_(std::make_unique<World>(*this)),
-      previous_(g_current) {
-  g_current = this;
+      previous_(t_current) {
+  world_ = std::make_unique<World>(*this, clock_);
+  content_ = std::make_unique<ContentLoader>(*world_, types_, options_.contentDir);
+  scenes_ = std::make_unique<SceneManager>(*world_, *content_, options_.deterministic);
+  t_current = this;
   registerPlatformTypes(types_);
 }
 
@@ -27,10 +28,10 @@ Engine::~Engine() {
   scenes_.reset();
   scheduler_.reset();
   services_.clear();
-  g_current = previous_;
+  t_current = previous_;
 }
 
-Engine* Engine::current() { return g_current; }
+Engine* Engine::current() { return t_current; }
 
 void Engine::addSystem(EngineSystem& system) { systems_.push_back(&system); }
 

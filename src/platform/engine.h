@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/log.h"
 #include "platform/random.h"
 #include "platform/registry.h"
 #include "platform/scene.h"
@@ -55,7 +56,9 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // The engine of the running game, for class-wide state that has no scene object to ask.
+  // The engine running on the calling thread (the newest one made there and still alive), for
+  // class-wide state that has no scene object to ask. Engines on different threads share
+  // nothing, so several can run at once; an engine is made, run and ended on one thread.
   static Engine* current();
 
   const EngineOptions& options() const { return options_; }
@@ -67,6 +70,8 @@ class Engine {
   TypeRegistry& types() { return types_; }
   SceneManager& scenes() { return *scenes_; }
   ContentLoader& content() { return *content_; }
+  // The lines this engine's thread has logged while the engine lives.
+  log::Buffer& log() { return log_; }
 
   // The one instance of a platform kind's state for this engine (input, quality settings...),
   // made on first use with `T(Engine&)` or `T()`.
@@ -98,6 +103,9 @@ class Engine {
   }
 
  private:
+  // First, so that lines logged while the rest ends still reach the buffer.
+  log::Buffer log_;
+  log::Bind logBinding_;
   EngineOptions options_;
   GameClock clock_;
   Random random_;
@@ -128,6 +136,14 @@ T& Engine::service() {
   }
   return *static_cast<T*>(it->second.get());
 }
+
+// The object that holds a class-wide role in an engine (the analytics service, the route
+// controller that started last...), kept as `engine.service<InstanceOf<T>>()`. It reads empty
+// once that object is gone, and a new engine starts with none.
+template <class T>
+struct InstanceOf {
+  Ref<T> ref;
+};
 
 // Registers the platform's own component types (texts, images, renderers...).
 void registerPlatformTypes(TypeRegistry& types);

@@ -1,21 +1,17 @@
 #include "platform/log.h"
 
+#include <atomic>
 #include <cstdio>
-#include <deque>
-#include <mutex>
 
 namespace citybus::log {
 namespace {
 
-constexpr size_t kKeep = 10000;
+std::atomic<bool> g_echo{true};
+// Serialises the echo, so that lines of engines on different threads do not interleave.
+std::mutex g_echoMutex;
+thread_local Buffer* t_bound = nullptr;
 
-struct Buffer {
-  std::mutex mutex;
-  std::deque<std::string> lines;
-  bool echo = true;
-};
-
-Buffer& buffer() {
+Buffer& processBuffer() {
   static Buffer b;
   return b;
 }
@@ -30,39 +26,46 @@ const char* prefix(Level level) {
 
 }  // namespace
 
-void write(Level level, std::string_view line) {
-  Buffer& b = buffer();
-  std::string text = std::string(prefix(level)) + std::string(line);
-  std::lock_guard lock(b.mutex);
-  if (b.echo) std::fprintf(stderr, "%s\n", text.c_str());
-  b.lines.push_back(std::move(text));
-  if (b.lines.size() > kKeep) b.lines.pop_front();
+void Buffer::add(std::string line) {
+  std::lock_guard lock(mutex_);
+  lines_.push_back(std::move(line));
+  if (lines_.size() > kKeep) lines_.pop_front();
 }
 
-std::vector<std::string> lines() {
-  Buffer& b = buffer();
-  std::lock_guard lock(b.mutex);
-  return {b.lines.begin(), b.lines.end()};
+std::vector<std::string> Buffer::lines() const {
+  std::lock_guard lock(mutex_);
+  return {lines_.begin(), lines_.end()};
 }
 
-bool contains(std::string_view fragment) {
-  Buffer& b = buffer();
-  std::lock_guard lock(b.mutex);
-  for (const auto& l : b.lines)
+bool Buffer::contains(std::string_view fragment) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& l : lines_)
     if (l.find(fragment) != std::string::npos) return true;
   return false;
 }
 
-void clear() {
-  Buffer& b = buffer();
-  std::lock_guard lock(b.mutex);
-  b.lines.clear();
+void Buffer::clear() {
+  std::lock_guard lock(mutex_);
+  lines_.clear();
 }
 
-void setEcho(bool on) {
-  Buffer& b = buffer();
-  std::lock_guard lock(b.mutex);
-  b.echo = on;
+Buffer& bound() { return t_bound ? *t_bound : processBuffer(); }
+
+Bind::Bind(Buffer& buffer) : previous_(t_bound) { t_bound = &buffer; }
+Bind::~Bind() { t_bound = previous_; }
+
+void write(Level level, std::string_view line) {
+  std::string text = std::string(prefix(level)) + std::string(line);
+  if (g_echo) {
+    std::lock_guard lock(g_echoMutex);
+    std::fprintf(stderr, "%s\n", text.c_str());
+  }
+  bound().add(std::move(text));
 }
+
+std::vector<std::string> lines() { return bound().lines(); }
+bool contains(std::string_view fragment) { return bound().contains(fragment); }
+void clear() { bound().clear(); }
+void setEcho(bool on) { g_echo = on; }
 
 }  // namespace citybus::log

@@ -1,7 +1,13 @@
 #pragma once
 // Diagnostic lines: written to stderr and kept in a buffer that tests can read.
 // Safe to call from any thread.
+//
+// Each engine keeps its own buffer, and the thread that made the engine writes to it while the
+// engine lives; a worker thread of an engine binds itself to the engine's buffer. Lines written
+// on a thread bound to no buffer go to the process's own buffer.
 
+#include <deque>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,11 +21,41 @@ inline void info(std::string_view line) { write(Level::Info, line); }
 inline void warning(std::string_view line) { write(Level::Warning, line); }
 inline void error(std::string_view line) { write(Level::Error, line); }
 
-// The lines written since the last clear(), oldest first (the buffer keeps the newest 10,000).
+// The lines written to the calling thread's buffer since the last clear(), oldest first (the
+// buffer keeps the newest 10,000).
 std::vector<std::string> lines();
 bool contains(std::string_view fragment);
 void clear();
-// Whether lines are also echoed to stderr (on by default).
+// Whether lines are also echoed to stderr (on by default), for the whole process.
 void setEcho(bool on);
+
+class Buffer {
+ public:
+  static constexpr size_t kKeep = 10000;
+
+  void add(std::string line);
+  std::vector<std::string> lines() const;
+  bool contains(std::string_view fragment) const;
+  void clear();
+
+ private:
+  mutable std::mutex mutex_;
+  std::deque<std::string> lines_;
+};
+
+// The buffer the calling thread writes to.
+Buffer& bound();
+
+// Binds the calling thread to a buffer while it lives, then back to the one before.
+class Bind {
+ public:
+  explicit Bind(Buffer& buffer);
+  ~Bind();
+  Bind(const Bind&) = delete;
+  Bind& operator=(const Bind&) = delete;
+
+ private:
+  Buffer* previous_;
+};
 
 }  // namespace citybus::log

@@ -1,5 +1,11 @@
 #include "platform/registry.h"
 
+#include <cxxabi.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <stdexcept>
+
 #include "platform/log.h"
 #include "platform/scene.h"
 
@@ -56,6 +62,28 @@ const Operation* TypeInfo::operation(std::string_view n) const {
   for (const auto& op : operations_)
     if (op->name == n) return op.get();
   return nullptr;
+}
+
+namespace detail {
+size_t nextTypeIndex() {
+  static std::atomic<size_t> next{0};
+  return next++;
+}
+
+std::string readableTypeName(const char* mangled) {
+  int status = 0;
+  char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string out = status == 0 && plain ? plain : mangled;
+  std::free(plain);
+  return out;
+}
+}  // namespace detail
+
+void TypeRegistry::add(const TypeInfo& info, const char* typeName) {
+  if (info.name.empty())
+    throw std::logic_error("component type " + detail::readableTypeName(typeName) +
+                           ": its describe() gives no name, so no scene file could name it");
+  byName_[info.name] = &info;
 }
 
 const TypeInfo* TypeRegistry::find(std::string_view name) const {

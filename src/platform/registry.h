@@ -75,8 +75,14 @@ class TypeInfo {
  public:
   std::string name;
   unsigned hooks = 0;
-  Component* (*create)() = nullptr;  // null for types that cannot be built from a file
-  void (*destroy)(Component*) = nullptr;  // undoes create or SceneObject::addComponent
+  // Where each world keeps this type's pool of components, and the size of one.
+  size_t index = 0;
+  size_t size = 0;
+  size_t align = 0;
+  // Builds a component in a slot of its pool; null for types that cannot be built from a file.
+  Component* (*create)(void* slot) = nullptr;
+  // Ends a component's life; the slot goes back to its pool.
+  void (*destroy)(Component*) = nullptr;
 
   const Field* field(std::string_view n) const;
   const Operation* operation(std::string_view n) const;
@@ -109,6 +115,13 @@ template <> struct FieldKindOf<std::vector<Binding>> { static constexpr FieldKin
 
 template <class T>
 const TypeInfo& typeInfo();
+
+namespace detail {
+// A new pool index for each component type, once per type.
+size_t nextTypeIndex();
+// A type's name as written in C++, for messages about types that name no one.
+std::string readableTypeName(const char* mangled);
+}  // namespace detail
 
 // Passed to a type's `static void describe(TypeBuilder<T>&)`.
 template <class T>
@@ -213,15 +226,17 @@ class TypeBuilder {
 // The types that scene files may name. Filled by one explicit list per layer.
 class TypeRegistry {
  public:
+  // A type whose describe() gives no name is a fault of the list, refused at once.
   template <class T>
   void add() {
-    const TypeInfo& info = typeInfo<T>();
-    byName_[info.name] = &info;
+    add(typeInfo<T>(), typeid(T).name());
   }
   const TypeInfo* find(std::string_view name) const;
   std::vector<std::string> names() const;
 
  private:
+  void add(const TypeInfo& info, const char* typeName);
+
   std::map<std::string, const TypeInfo*, std::less<>> byName_;
 };
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/engine.h"
+#include "platform/clock.h"
 
 namespace citybus {
 
@@ -94,7 +94,12 @@ void ComponentPool::release(void* p) {
   free_ = p;
 }
 
-void ComponentDeleter::operator()(Component* c) const { c->type().destroy(c); }
+void ComponentDeleter::operator()(Component* c) const {
+  const TypeInfo& type = c->type();
+  World& world = c->world();
+  type.destroy(c);
+  world.releaseComponent(type, c);
+}
 
 }  // namespace detail
 
@@ -109,7 +114,7 @@ Component::~Component() { anchor_->target = nullptr; }
 Transform& Component::transform() const { return object_->transform(); }
 World& Component::world() const { return object_->world(); }
 Engine& Component::engine() const { return object_->world().engine(); }
-const GameClock& Component::clock() const { return engine().clock(); }
+const GameClock& Component::clock() const { return object_->world().clock(); }
 
 void Component::refreshLive() {
   if (object_) object_->world().updateLive(*this);
@@ -190,7 +195,15 @@ SceneObject* SceneObject::findChild(std::string_view path) const {
 }
 
 Component& SceneObject::addComponent(const TypeInfo& type) {
-  Component* made = type.create();
+  void* slot = world_.allocateComponent(type);
+  Component* made;
+  try {
+    made = type.create(slot);
+  } catch (...) {
+    world_.releaseComponent(type, slot);
+    throw;
+  }
+  made->object_ = this;
   made->type_ = &type;
   return attach(ComponentPtr(made), type);
 }
@@ -240,7 +253,7 @@ void SceneObject::sendRelease() {
 
 // ---- World ------------------------------------------------------------------------------
 
-World::World(Engine& engine) : engine_(engine) {}
+World::World(Engine& engine, const GameClock& clock) : engine_(engine), clock_(clock) {}
 
 World::~World() {
   while (!roots_.empty()) destroyNow(*roots_.back());
@@ -463,6 +476,15 @@ void World::destroyAllButKept() {
   for (auto& r : doomed)
     if (SceneObject* o = r.get()) destroyNow(*o);
 }
+
+void* World::allocateComponent(const TypeInfo& type) {
+  if (pools_.size() <= type.index) pools_.resize(type.index + 1);
+  auto& pool = pools_[type.index];
+  if (!pool) pool = std::make_unique<detail::ComponentPool>(type.size, type.align);
+  return pool->allocate();
+}
+
+void World::releaseComponent(const TypeInfo& type, void* slot) { pools_[type.index]->release(slot); }
 
 void World::destroyComponentNow(Component& c) {
   if (c.live_) goDead(c);

@@ -24,11 +24,14 @@ class World;
 
 namespace detail {
 // Components of one type are kept together in chunks, so that the frame loop walks memory
-// that lies close together. Sanitizer builds use the ordinary heap, to keep its checks.
+// that lies close together. Each world has its own pools, so that worlds on different threads
+// share nothing. Sanitizer builds use the ordinary heap, to keep its checks.
 class ComponentPool {
  public:
   ComponentPool(size_t size, size_t align);
   ~ComponentPool();
+  ComponentPool(const ComponentPool&) = delete;
+  ComponentPool& operator=(const ComponentPool&) = delete;
   void* allocate();
   void release(void* p);
 
@@ -40,12 +43,7 @@ class ComponentPool {
   void* free_ = nullptr;
 };
 
-template <class T>
-ComponentPool& poolOf() {
-  static ComponentPool pool(sizeof(T), alignof(T));
-  return pool;
-}
-
+// Ends a component and gives its slot back to its world's pool.
 struct ComponentDeleter {
   void operator()(Component* c) const;
 };
@@ -257,9 +255,12 @@ class SceneObject {
 // Every loaded object, the lifecycle and the per-frame hook lists.
 class World {
  public:
-  explicit World(Engine& engine);
+  // The world knows its engine only to hand it to components (`Component::engine()`), and
+  // reads the engine's clock.
+  World(Engine& engine, const GameClock& clock);
   ~World();
   Engine& engine() const { return engine_; }
+  const GameClock& clock() const { return clock_; }
 
   // A new, empty, active object; under a staged parent it is staged too.
   SceneObject& create(std::string name, SceneObject* parent = nullptr);
@@ -289,6 +290,10 @@ class World {
 
   // Destroys every root not kept across loads, at once (the scene manager's replace step).
   void destroyAllButKept();
+
+  // A slot for a component of `type` from this world's pool of that type, and its return.
+  void* allocateComponent(const TypeInfo& type);
+  void releaseComponent(const TypeInfo& type, void* slot);
 
   // Frame phases, in the order the loop calls them.
   void runStarts();
@@ -327,6 +332,9 @@ class World {
   void destroyComponentNow(Component& c);
 
   Engine& engine_;
+  const GameClock& clock_;
+  // Indexed by TypeInfo::index; declared before the objects, so it outlives them.
+  std::vector<std::unique_ptr<detail::ComponentPool>> pools_;
   std::vector<std::unique_ptr<SceneObject>> roots_;
   HookList lists_[ListCount];
   std::vector<Ref<Component>> startQueue_;
@@ -370,18 +378,19 @@ const TypeInfo& typeInfo() {
   static const TypeInfo info = [] {
     TypeInfo i;
     i.hooks = detail::hookMask<T>();
+    i.index = detail::nextTypeIndex();
+    i.size = sizeof(T);
+    i.align = alignof(T);
     if constexpr (std::is_default_constructible_v<T>)
-      i.create = []() -> Component* { return new (detail::poolOf<T>().allocate()) T(); };
-    i.destroy = [](Component* c) {
-      T* t = static_cast<T*>(c);
-      t->~T();
-      detail::poolOf<T>().release(t);
-    };
+      i.create = [](void* slot) -> Component* { return new (slot) T(); };
+    i.destroy = [](Component* c) { static_cast<T*>(c)->~T(); };
+    // A described type names itself; one that forgets is refused by the registry.
     if constexpr (detail::Describable<T>) {
       TypeBuilder<T> b(i);
       T::describe(b);
+    } else {
+      i.name = detail::readableTypeName(typeid(T).name());
     }
-    if (i.name.empty()) i.name = typeid(T).name();
     return i;
   }();
   return info;
@@ -403,14 +412,15 @@ template <class T, class... Args>
 T& SceneObject::addComponent(Args&&... args) {
   static_assert(std::is_base_of_v<Component, T>);
   const TypeInfo& type = typeInfo<T>();
-  void* slot = detail::poolOf<T>().allocate();
+  void* slot = world_.allocateComponent(type);
   T* made;
   try {
     made = new (slot) T(std::forward<Args>(args)...);
   } catch (...) {
-    detail::poolOf<T>().release(slot);
+    world_.releaseComponent(type, slot);
     throw;
   }
+  made->object_ = this;
   made->type_ = &type;
   return static_cast<T&>(attach(ComponentPtr(made), type));
 }

@@ -5,8 +5,8 @@
 #include <optional>
 #include <sstream>
 
-#include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/scene.h"
 
 namespace citybus {
 
@@ -553,8 +553,8 @@ struct ContentLoader::Builder {
   }
 };
 
-ContentLoader::ContentLoader(Engine& engine, std::string dir)
-    : engine_(engine), dir_(std::move(dir)) {}
+ContentLoader::ContentLoader(World& world, const TypeRegistry& types, std::string dir)
+    : world_(world), types_(types), dir_(std::move(dir)) {}
 
 ContentLoader::~ContentLoader() = default;
 
@@ -611,7 +611,7 @@ std::shared_ptr<const ParsedFile> ContentLoader::templateFile(std::string_view n
 void ContentLoader::clearCache() { templates_.clear(); }
 
 std::vector<std::unique_ptr<SceneObject>> ContentLoader::buildScene(const ParsedFile& file) {
-  Builder b{*this, engine_.world(), engine_.types(), {}, {}, {}, 0};
+  Builder b{*this, world_, types_, {}, {}, {}, 0};
   std::vector<std::unique_ptr<SceneObject>> roots;
   auto objects = file.doc.find("objects");
   if (objects == file.doc.end() || !objects->is_array()) {
@@ -630,7 +630,7 @@ std::vector<std::unique_ptr<SceneObject>> ContentLoader::buildScene(const Parsed
 
 SceneObject& ContentLoader::spawn(std::string_view templateName, SceneObject* parent,
                                   const Vec3* position, const Quat* rotation) {
-  Builder b{*this, engine_.world(), engine_.types(), {}, {}, {}, 0};
+  Builder b{*this, world_, types_, {}, {}, {}, 0};
   std::unique_ptr<SceneObject> owned;
   std::string name(templateName);
   SceneObject* obj = b.buildTemplate(name, templatePath(name), "", nullptr, parent, owned);
@@ -642,7 +642,7 @@ SceneObject& ContentLoader::spawn(std::string_view templateName, SceneObject* pa
   // The pose is set before the lifecycle, so creation hooks see where the object stands.
   if (position) obj->transform().setPosition(*position);
   if (rotation) obj->transform().setRotation(*rotation);
-  return engine_.world().adopt(std::move(owned));
+  return world_.adopt(std::move(owned));
 }
 
 SceneObject& ContentLoader::instantiateOrThrow(std::string_view templateName, SceneObject* parent) {

@@ -21,8 +21,9 @@
 
 namespace citybus {
 
-class Engine;
 class SceneObject;
+class TypeRegistry;
+class World;
 
 struct ContentFault {
   std::string file;
@@ -44,7 +45,8 @@ struct ParsedFile;
 
 class ContentLoader {
  public:
-  ContentLoader(Engine& engine, std::string dir);
+  // Builds into `world` the types that `types` names, from the files under `dir`.
+  ContentLoader(World& world, const TypeRegistry& types, std::string dir);
   ~ContentLoader();
 
   const std::string& dir() const { return dir_; }
@@ -79,7 +81,8 @@ class ContentLoader {
                      const Quat* rotation);
   std::shared_ptr<const ParsedFile> templateFile(std::string_view name);
 
-  Engine& engine_;
+  World& world_;
+  const TypeRegistry& types_;
   std::string dir_;
   std::vector<std::string> buildList_;
   bool buildListRead_ = false;

@@ -1,7 +1,7 @@
 #include "platform/scene_manager.h"
 
-#include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/scene.h"
 #include "platform/scene_file.h"
 
 namespace citybus {
@@ -10,8 +10,8 @@ namespace {
 constexpr float kParsedProgress = 0.9f;
 }
 
-SceneManager::SceneManager(Engine& engine, ContentLoader& content)
-    : engine_(engine), content_(content) {}
+SceneManager::SceneManager(World& world, ContentLoader& content, bool deterministic)
+    : world_(world), content_(content), deterministic_(deterministic) {}
 
 SceneManager::~SceneManager() {
   for (auto& l : loads_)
@@ -98,7 +98,7 @@ int SceneManager::sceneCount() {
 void SceneManager::pollLoads() {
   for (auto& l : loads_) {
     if (!l->parsing_.valid()) continue;
-    if (!engine_.options().deterministic &&
+    if (!deterministic_ &&
         l->parsing_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
       continue;
     try {
@@ -148,12 +148,11 @@ bool SceneManager::activate(const std::string& name, const ParsedFile& file) {
     log::error("scene \"" + name + "\" failed to load:\n" + e.what());
     return false;
   }
-  World& world = engine_.world();
-  world.destroyAllButKept();
-  world.flushDestroyed();
+  world_.destroyAllButKept();
+  world_.flushDestroyed();
   activeName_ = name;
   activeIndex_ = indexOf(name);
-  world.adopt(std::move(roots));
+  world_.adopt(std::move(roots));
   return true;
 }
 

@@ -11,8 +11,8 @@
 
 namespace citybus {
 
-class Engine;
 class ContentLoader;
+class World;
 struct ParsedFile;
 
 // The handle of a background load.
@@ -41,7 +41,9 @@ class SceneLoad {
 
 class SceneManager {
  public:
-  SceneManager(Engine& engine, ContentLoader& content);
+  // Loads from `content` into `world`. A deterministic manager waits for a background parse
+  // at the next frame, so that a load always takes the same number of frames.
+  SceneManager(World& world, ContentLoader& content, bool deterministic);
   ~SceneManager();
 
   // Replaces the scene at the end of this frame. Unknown names and positions are logged.
@@ -67,8 +69,9 @@ class SceneManager {
   std::shared_ptr<SceneLoad> request(std::string name, bool background);
   bool activate(const std::string& name, const ParsedFile& file);
 
-  Engine& engine_;
+  World& world_;
   ContentLoader& content_;
+  bool deterministic_;
   std::vector<std::shared_ptr<SceneLoad>> loads_;
   int activeIndex_ = -1;
   std::string activeName_;

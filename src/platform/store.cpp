@@ -132,7 +132,11 @@ class Syncer {
     // Reading once binds this connection to the file's write-ahead log.
     sqlite3_exec(raw, "PRAGMA synchronous=NORMAL; SELECT count(*) FROM sqlite_schema;", nullptr,
                  nullptr, nullptr);
-    thread_ = std::thread([this] { loop(); });
+    // Its lines go to the log of the engine whose thread made it.
+    thread_ = std::thread([this, &log = log::bound()] {
+      log::Bind bind(log);
+      loop();
+    });
   }
 
   ~Syncer() {

@@ -3,7 +3,7 @@
 #include "autopilot/autopilot.h"
 #include "autopilot/lane_planner.h"
 #include "autopilot/street_grid.h"
-#include "mission/start_point_script.h"
+#include "mission/route_status.h"
 #include "platform/engine.h"
 #include "platform/scene_manager.h"
 #include "platform/store.h"
@@ -96,10 +96,13 @@ TEST(Autopilot, WinsAStraightThreeStopRoute) {
   int gold = Database::Instance().Gold();
   bool won = engine.runUntil([&] { return engine.clock().timeScale() == 0; }, 120, 0.02f);
   ASSERT_TRUE(won);
-  StartPointScript& route = *StartPointScript::sp;
-  EXPECT_TRUE(route.winScreen->activeSelf());
+  std::optional<RouteStatus> route = CurrentRoute::of(engine).status();
+  ASSERT_TRUE(route);
+  EXPECT_EQ(route->outcome, RouteOutcome::Won);
+  EXPECT_EQ(route->stopsDone, 3);
+  EXPECT_EQ(route->stopsWanted, 3);
   EXPECT_EQ(Database::Instance().Gold(), gold + 500);
-  EXPECT_GT(route.getRemainingTime(), 0);
+  EXPECT_GT(route->timeLeft, 0);
   EXPECT_TRUE(pilot.hasPlan());
 }
 

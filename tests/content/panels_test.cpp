@@ -16,11 +16,10 @@ class ContentPanels : public Content {
     KeyValueStore& store = engine.service<KeyValueStore>();
     store.setInt("Mode", 2);
     store.setString("LoadingLevel", id);
-    StartPointScript::sp = {};
     if (!engine.scenes().loadNow(scene)) throw std::runtime_error(scene + " did not load");
     engine.runFor(1.5f);
-    if (!StartPointScript::sp) throw std::runtime_error("no route started for " + id);
-    return *StartPointScript::sp;
+    if (!StartPointScript::sp()) throw std::runtime_error("no route started for " + id);
+    return *StartPointScript::sp();
   }
   void press(const std::string& path) {
     SceneObject* o = engine.world().find(path);
@@ -45,8 +44,8 @@ TEST_F(ContentPanels, AWinShowsTheGainAndGoesOnToTheNextMissionThroughTheLoading
   EXPECT_TRUE(engine.world().find("Canvas/LoadingPanel")) << "the loading panel shows";
   ASSERT_TRUE(arrives(std::string(GameConfigs::Scenes[1])));
   engine.runFor(1.5f);
-  ASSERT_TRUE(StartPointScript::sp);
-  EXPECT_TRUE(serves(*StartPointScript::sp->object().parent(), "2"));
+  ASSERT_TRUE(StartPointScript::sp());
+  EXPECT_TRUE(serves(*StartPointScript::sp()->object().parent(), "2"));
 }
 
 TEST_F(ContentPanels, TheLosePanelGivesExtraTimeOrGoesHome) {
@@ -69,11 +68,11 @@ TEST_F(ContentPanels, PlayingAgainReopensTheSameFreeMap) {
   Ref<StartPointScript> first(&play("FREE 2", "SEHIR GECE"));
   first->Lose();
   press("Canvas/LosePanel/Again");
-  ASSERT_TRUE(engine.runUntil([&] { return !first && StartPointScript::sp; }, 10))
+  ASSERT_TRUE(engine.runUntil([&] { return !first && StartPointScript::sp(); }, 10))
       << "the scene did not load again";
   EXPECT_EQ(engine.service<KeyValueStore>().getString("LoadingLevel"), "FREE 2");
-  EXPECT_TRUE(serves(*StartPointScript::sp->object().parent(), "FREE 2"));
-  EXPECT_TRUE(StartPointScript::sp->isFreeMap);
+  EXPECT_TRUE(serves(*StartPointScript::sp()->object().parent(), "FREE 2"));
+  EXPECT_TRUE(StartPointScript::sp()->isFreeMap);
 }
 
 }  // namespace

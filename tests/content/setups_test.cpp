@@ -171,11 +171,10 @@ TEST_P(SetUp, OpeningTheCityForItStartsItsRoute) {
   KeyValueStore& store = engine.service<KeyValueStore>();
   store.setInt("Mode", 2);
   store.setString("LoadingLevel", c.id);
-  StartPointScript::sp = {};
   open(c.scene);
   engine.runFor(1.5f);
 
-  StartPointScript* route = StartPointScript::sp.get();
+  StartPointScript* route = StartPointScript::sp();
   ASSERT_NE(route, nullptr) << "no route started";
   ASSERT_NE(route->object().parent(), nullptr);
   EXPECT_TRUE(serves(*route->object().parent(), c.id));

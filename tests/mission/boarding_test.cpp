@@ -27,7 +27,7 @@ class Boarding : public ::testing::Test {
     engine->service<KeyValueStore>().setString("LoadingLevel", "1");
     EXPECT_TRUE(engine->scenes().loadNow("Route"));
     engine->runFor(1.1f);
-    route = StartPointScript::sp;
+    route = StartPointScript::sp();
     bus = route->bus.get();
     body = bus->getComponent<RigidBody>();
   }

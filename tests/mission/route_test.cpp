@@ -26,7 +26,6 @@ namespace {
 class Route : public ::testing::Test {
  protected:
   Route() {
-    engine = gameEngineOn(CITYBUS_FIXTURE_DIR "/mission");
     engine->world().create("Analytics").addComponent<Analytics>();
   }
 
@@ -35,9 +34,9 @@ class Route : public ::testing::Test {
   void play(const char* scene, const char* level) {
     store().setString("LoadingLevel", level);
     ASSERT_TRUE(engine->scenes().loadNow(scene));
-    route = StartPointScript::sp;
+    route = StartPointScript::sp();
     engine->runFor(1.1f);
-    route = StartPointScript::sp;
+    route = StartPointScript::sp();
     ASSERT_TRUE(route);
   }
   KeyValueStore& store() { return engine->service<KeyValueStore>(); }
@@ -50,8 +49,8 @@ class Route : public ::testing::Test {
     return o ? o->getComponent<Text>()->text : "<hidden>";
   }
 
-  RecordingAds ads;
-  std::unique_ptr<Engine> engine;
+  std::unique_ptr<Engine> engine = gameEngineOn(CITYBUS_FIXTURE_DIR "/mission");
+  RecordingAds ads{*engine};
   Ref<StartPointScript> route;
 };
 

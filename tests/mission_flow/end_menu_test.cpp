@@ -21,8 +21,8 @@ class EndMenu : public flow::Flow {
     store().setString("LoadingLevel", level);
     open(scene);
     engine.runFor(1.1f);
-    if (!StartPointScript::sp) throw std::runtime_error("no route controller for " + level);
-    return *StartPointScript::sp;
+    if (!StartPointScript::sp()) throw std::runtime_error("no route controller for " + level);
+    return *StartPointScript::sp();
   }
   GameOverMenuController& menu() { return component<GameOverMenuController>("Interface/Menu"); }
   void press(std::string_view button) { component<Button>(button).click(); }
@@ -85,7 +85,7 @@ TEST_F(EndMenu, NextLevelAfterALossOpensOnlyAMissionAlreadyOpen) {
 }
 
 TEST_F(EndMenu, TheDoubleRewardShowsTwiceTheGainAndServesOnce) {
-  RecordingAds ads;
+  RecordingAds ads(engine);
   const int before = profile().Gold();
   StartPointScript& route = play("1", "SEHIR GUNDUZ");
   route.Win();
@@ -94,8 +94,8 @@ TEST_F(EndMenu, TheDoubleRewardShowsTwiceTheGainAndServesOnce) {
   EXPECT_EQ(ads.requests.back(), "RewardVideo:2x");
 
   // What the ad layer does once the video's reward is granted.
-  profile().Gold(profile().Gold() + StartPointScript::sp->gain);
-  GameOverMenuController::instance->Reward_Added();
+  profile().Gold(profile().Gold() + StartPointScript::sp()->gain);
+  GameOverMenuController::instance()->Reward_Added();
 
   EXPECT_EQ(component<Text>("Interface/Canvas/WinPanel/Gain").text, "500");
   EXPECT_EQ(profile().Gold(), before + 500);

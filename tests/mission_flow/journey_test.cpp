@@ -22,8 +22,8 @@ TEST_F(Journey, MenuToMissionOneToMissionTwoAndBackToTheMenu) {
   EXPECT_EQ(store().getInt("Mode"), 2);
   EXPECT_EQ(store().getString("LoadingLevel"), "1");
   engine.runFor(1.1f);
-  ASSERT_TRUE(StartPointScript::sp);
-  StartPointScript& route = *StartPointScript::sp;
+  ASSERT_TRUE(StartPointScript::sp());
+  StartPointScript& route = *StartPointScript::sp();
   EXPECT_EQ(&route.object(), engine.world().find("Selector/1"));
   ASSERT_TRUE(route.bus);
 
@@ -43,11 +43,11 @@ TEST_F(Journey, MenuToMissionOneToMissionTwoAndBackToTheMenu) {
   ASSERT_TRUE(arriveAt("SEHIR KARLI"));
   EXPECT_EQ(store().getString("LoadingLevel"), "2");
   engine.runFrames(2);  // the selector starts, then the route controller it switched on
-  ASSERT_TRUE(StartPointScript::sp);
-  EXPECT_EQ(&StartPointScript::sp->object(), engine.world().find("Selector/2"));
+  ASSERT_TRUE(StartPointScript::sp());
+  EXPECT_EQ(&StartPointScript::sp()->object(), engine.world().find("Selector/2"));
   EXPECT_EQ(engine.clock().timeScale(), 1.0f);
 
-  GameOverMenuController::instance->MainMenu();
+  GameOverMenuController::instance()->MainMenu();
   EXPECT_TRUE(arriveAt("0-Menu"));
 }
 

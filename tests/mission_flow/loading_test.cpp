@@ -100,7 +100,7 @@ TEST_F(Loading, TheSelectEntryPointsSkipTheUnlockCheck) {
 }
 
 TEST_F(Loading, FreeModeAsksForAnAdRestartsTimeAndKeepsTheLastLevel) {
-  RecordingAds ads;
+  RecordingAds ads(engine);
   open("0-Menu");
   store().setString("LoadingLevel", "7");
   engine.clock().setTimeScale(0);
@@ -130,7 +130,7 @@ TEST_F(Loading, FreeMapTwoAfterFreeModeLoadsTheNightCity) {
 }
 
 TEST_F(Loading, ARequestWhileLoadingIsIgnored) {
-  RecordingAds ads;
+  RecordingAds ads(engine);
   profile().addLevel("2");
   open("0-Menu");
   levels().OpenLevel(1);

@@ -159,7 +159,7 @@ TEST_F(Selector, InMissionModeTheRouteControllerSpawnsTheOnlyBus) {
   engine.runFrames(2);
   ASSERT_EQ(buses().size(), 1u);
   EXPECT_LT(distance(buses()[0]->transform().position(), Vec3{10, 0, 20}), 1e-3f);
-  EXPECT_EQ(StartPointScript::sp->bus.get(), buses()[0]);
+  EXPECT_EQ(StartPointScript::sp()->bus.get(), buses()[0]);
   EXPECT_FALSE(engine.world().find("Interface/FreeCamera"));
 }
 
