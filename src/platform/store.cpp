@@ -133,8 +133,8 @@ class Syncer {
     sqlite3_exec(raw, "PRAGMA synchronous=NORMAL; SELECT count(*) FROM sqlite_schema;", nullptr,
                  nullptr, nullptr);
     // Its lines go to the log of the engine whose thread made it.
-    thread_ = std::thread([this, &log = log::bound()] {
-      log::Bind bind(log);
+    thread_ = std::thread([this, &buffer = log::bound()] {
+      log::Bind bind(buffer);
       loop();
     });
   }
