@@ -70,6 +70,15 @@ std::optional<std::string> Playthrough::prepare(const PlayRequest& request) {
   return std::nullopt;
 }
 
+std::string displayName(const PlayRequest& request) {
+  switch (request.kind) {
+    case PlayRequest::Kind::Mission: return "mission " + std::to_string(request.number);
+    case PlayRequest::Kind::FreeMap: return "free map " + std::to_string(request.number);
+    case PlayRequest::Kind::FreeMode: break;
+  }
+  return "free mode";
+}
+
 bool Playthrough::press(std::string_view path) {
   SceneObject* o = engine_.world().find(path);
   Button* button = o ? o->getComponent<Button>() : nullptr;
@@ -196,10 +205,7 @@ void Playthrough::drive(const PlayRequest& request,
 PlayResult Playthrough::run(const PlayRequest& request,
                             const std::function<void(const PlayProgress&)>& progress) {
   PlayResult out;
-  out.name = request.kind == PlayRequest::Kind::Mission ? "mission " + std::to_string(request.number)
-             : request.kind == PlayRequest::Kind::FreeMap
-                 ? "free map " + std::to_string(request.number)
-                 : "free mode";
+  out.name = displayName(request);
   out.result = "stuck";
   Database& profile = Database::Instance();
 

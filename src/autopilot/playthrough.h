@@ -43,6 +43,9 @@ struct PlayResult {
   float distance = 0;      // driven in that time, units
 };
 
+// "mission 7", "free map 2", "free mode".
+std::string displayName(const PlayRequest& request);
+
 class Playthrough {
  public:
   static constexpr float kFrameTime = 0.02f;
