@@ -7,6 +7,7 @@
 #include "mission/bus_stop_area_script.h"
 #include "mission/bus_stop_script.h"
 #include "mission/material_loader.h"
+#include "mission/route_status.h"
 #include "mission/start_point_script.h"
 #include "platform/analytics.h"
 #include "platform/engine.h"
@@ -41,6 +42,12 @@ class Route : public ::testing::Test {
   }
   KeyValueStore& store() { return engine->service<KeyValueStore>(); }
   BusStopScript& stop(int i) { return *route->busStops[i]->getComponent<BusStopScript>(); }
+  // What the route tells the autopilot and the play commands.
+  RouteStatus status() {
+    std::optional<RouteStatus> s = CurrentRoute::of(*engine).status();
+    return s ? *s : RouteStatus{-1};
+  }
+  SceneObject* zoneOf(int i) { return &stop(i).area->object(); }
   // What the zone does when the bus has stopped in it.
   void complete(int i) { stop(i).StopDetected(*stop(i).area); }
   SceneObject* find(const char* path) { return engine->world().find(path); }
@@ -66,12 +73,21 @@ TEST_F(Route, AThreeStopMissionOpensItsStopsInOrderAndWinsAtTheLast) {
   EXPECT_EQ(route->busStopIndex, 0);
   EXPECT_FALSE(stop(0).area->disabled);
   EXPECT_TRUE(stop(1).area->disabled);
+  EXPECT_EQ(status().stopsDone, 0);
+  EXPECT_EQ(status().stopsWanted, 3);
+  EXPECT_EQ(status().zone->object, zoneOf(0));
+  EXPECT_EQ(status().bus, route->bus.get());
+  EXPECT_EQ(status().outcome, RouteOutcome::Driving);
+  EXPECT_EQ(status().timeLimit, 120);
 
   complete(2);  // not the target: nothing moves
   EXPECT_EQ(route->busStopIndex, 0);
+  EXPECT_EQ(status().stopsDone, 0);
 
   complete(0);
   EXPECT_EQ(route->busStopIndex, 1);
+  EXPECT_EQ(status().stopsDone, 1);
+  EXPECT_EQ(status().zone->object, zoneOf(1));
   EXPECT_TRUE(stop(0).area->closed);
   EXPECT_FALSE(stop(0).enabled);
   EXPECT_FALSE(stop(1).area->closed);
@@ -81,6 +97,8 @@ TEST_F(Route, AThreeStopMissionOpensItsStopsInOrderAndWinsAtTheLast) {
   engine->runFor(4.5f);
   complete(2);
   EXPECT_EQ(route->busStopIndex, 2);
+  EXPECT_EQ(status().stopsDone, 3);
+  EXPECT_EQ(status().outcome, RouteOutcome::Won);
   EXPECT_EQ(engine->clock().timeScale(), 0.0f);
   EXPECT_EQ(profile.Gold(), gold + 500);
   EXPECT_TRUE(profile.CheckLevel("8"));
@@ -123,6 +141,9 @@ TEST_F(Route, AFreeMapPaysEveryStopAddsTimeAndNeverRepeatsAStop) {
   }
   EXPECT_EQ(profile.Gold(), gold + 300);
   EXPECT_EQ(route->gain, 300);
+  EXPECT_EQ(status().stopsDone, 3);
+  EXPECT_EQ(status().stopsWanted, 0);  // no end
+  EXPECT_EQ(status().zone->object, zoneOf(route->busStopIndex));
   EXPECT_NEAR(route->endingTime, ending + 60, 1e-3);
   EXPECT_EQ(engine->clock().timeScale(), 1.0f);
 }
@@ -136,8 +157,12 @@ TEST_F(Route, TheDeadlineLosesAndExtraTimeBringsThePlayerBack) {
   EXPECT_EQ(engine->clock().timeScale(), 0.0f);
   EXPECT_EQ(ads.requests.back(), "NetB_NetA");
   EXPECT_EQ(text("Canvas/LosePanel/Gain"), "500");
+  EXPECT_EQ(status().outcome, RouteOutcome::Lost);
+  EXPECT_LE(status().timeLeft, 0);
 
   route->GiveExtraTime();
+  EXPECT_EQ(status().outcome, RouteOutcome::Driving);
+  EXPECT_NEAR(status().timeLeft, 30, 0.1);
   EXPECT_FALSE(find("Canvas/LosePanel"));
   EXPECT_EQ(engine->clock().timeScale(), 1.0f);
   EXPECT_NEAR(route->getRemainingTime(), 30, 0.1);
