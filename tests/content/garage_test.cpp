@@ -129,8 +129,8 @@ TEST_F(ContentGarage, APlayerBuysAColourAndTheNextMissionsBusWearsIt) {
   store.setString("LoadingLevel", "1");
   open("SEHIR GUNDUZ");
   engine.runFor(1.1f);
-  ASSERT_TRUE(StartPointScript::sp && StartPointScript::sp->bus);
-  auto* body = StartPointScript::sp->bus->findChild("Body")->getComponent<Renderer>();
+  ASSERT_TRUE(StartPointScript::sp() && StartPointScript::sp()->bus);
+  auto* body = StartPointScript::sp()->bus->findChild("Body")->getComponent<Renderer>();
   ASSERT_NE(body->material(), nullptr);
   EXPECT_EQ(body->material()->object().name(), "Yellow");
 }

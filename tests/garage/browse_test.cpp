@@ -155,7 +155,7 @@ TEST_F(GarageTest, ASpecialBusIsShownButCannotBeBoughtByAnyPath) {
 }
 
 TEST_F(GarageTest, OffersAVideoAnAdAndTheStorePages) {
-  RecordingAds ads;
+  RecordingAds ads(*engine);
   open();
   garage().RewardVideo();
   garage().playad();
