@@ -49,8 +49,12 @@ std::vector<PlayResult> playAll(const std::vector<PlayRequest>& requests,
   std::atomic<size_t> next{0};
   std::atomic<size_t> done{0};
   std::mutex reporting;
+  // Runs are handed out from the last asked to the first: in the list of every choice the later
+  // missions are the longer ones and the free maps the longest, and starting long runs first
+  // keeps one long run from finishing alone at the end.
   auto work = [&] {
-    for (size_t i = next++; i < requests.size(); i = next++) {
+    for (size_t taken = next++; taken < requests.size(); taken = next++) {
+      const size_t i = requests.size() - 1 - taken;
       const PlayRequest& request = requests[i];
       auto report = [&](const PlayProgress& p) {
         if (!progress) return;

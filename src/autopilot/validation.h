@@ -28,8 +28,8 @@ std::vector<PlayRequest> everyChoice(int freeMapStops);
 using ValidationProgress =
     std::function<void(size_t done, const PlayRequest& request, const PlayProgress& progress)>;
 
-// The results in the order of `requests`. `progress` is called from any worker, one call at a
-// time.
+// The results in the order of `requests`, played from the last to the first (put the longest
+// runs last). `progress` is called from any worker, one call at a time.
 std::vector<PlayResult> playAll(const std::vector<PlayRequest>& requests,
                                 const ValidationOptions& options,
                                 const ValidationProgress& progress = {});
