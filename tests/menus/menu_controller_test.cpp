@@ -169,7 +169,7 @@ TEST_F(Screens, TheAdButtonAsksForAnInterstitialWhenThereIsAnAdLayer) {
   MenuController& c = buildMenu();
   engine.runFrame();
   c.PlayAd();  // no ad layer: nothing happens
-  RecordingAds ads;
+  RecordingAds ads(engine);
   c.PlayAd();
   EXPECT_EQ(ads.requests, Strings{"NetA_NetB"});
 }

@@ -204,8 +204,8 @@ TEST_F(MenuContent, SoundQualityAndExitFromTheirButtons) {
 TEST_F(MenuContent, HomeFromAWonMissionShowsTheMainScreenWithTheClockRunning) {
   openMissions();
   press("Canvas/LevelMenu/Missions/1");
-  ASSERT_TRUE(engine.runUntil([&] { return bool(StartPointScript::sp); }, 5));
-  StartPointScript::sp->Win();
+  ASSERT_TRUE(engine.runUntil([&] { return bool(StartPointScript::sp()); }, 5));
+  StartPointScript::sp()->Win();
   ASSERT_EQ(engine.clock().timeScale(), 0);
   press("Canvas/WinPanel/Home");
   ASSERT_TRUE(engine.runUntil([&] { return engine.scenes().activeName() == "0-Menu"; }, 2));
