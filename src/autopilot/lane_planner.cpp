@@ -33,9 +33,16 @@ Vec3 LanePlanner::lanePoint(int column, int row, Heading h) const {
 
 std::optional<LanePath> LanePlanner::plan(Vec3 from, Heading heading, Vec3 stop,
                                           Heading stopHeading) const {
+  if (!grid_.sound()) return std::nullopt;
   const float B = grid_.blockSize;
-  auto column = [&](float x) { return static_cast<int>(std::lround((x - grid_.origin.x) / B)); };
-  auto row = [&](float z) { return static_cast<int>(std::lround((z - grid_.origin.z) / B)); };
+  // The road nearest to a coordinate, computed in floats so that a point far off the grid (or
+  // not a number) becomes an index outside it instead of overflowing the conversion.
+  auto road = [&](float offset, int count, float shift) {
+    float f = offset / B + shift;
+    return f > -1 && f < static_cast<float>(count) + 1 ? static_cast<int>(std::floor(f)) : -1;
+  };
+  auto column = [&](float x) { return road(x - grid_.origin.x, grid_.columns, 0.5f); };
+  auto row = [&](float z) { return road(z - grid_.origin.z, grid_.rows, 0.5f); };
   auto inside = [&](int c, int r) { return c >= 0 && r >= 0 && c < grid_.columns && r < grid_.rows; };
   // Distance along heading h from point a to point b.
   auto ahead = [](Vec3 a, Vec3 b, Heading h) { return dot(b - a, headingForward(h)); };
@@ -68,8 +75,8 @@ std::optional<LanePath> LanePlanner::plan(Vec3 from, Heading heading, Vec3 stop,
 
     // The crossing from which the stop's lane leads to the stop.
     int sc = column(stop.x), sr = row(stop.z);
-    if (alongZ) sr = static_cast<int>(std::floor((stop.z - grid_.origin.z) / B + (stopHeading == 0 ? 0 : 1)));
-    else sc = static_cast<int>(std::floor((stop.x - grid_.origin.x) / B + (stopHeading == 1 ? 0 : 1)));
+    if (alongZ) sr = road(stop.z - grid_.origin.z, grid_.rows, stopHeading == 0 ? 0 : 1);
+    else sc = road(stop.x - grid_.origin.x, grid_.columns, stopHeading == 1 ? 0 : 1);
     if (!inside(sc, sr)) return std::nullopt;
 
     // Cheapest way over (crossing, arriving heading) states.

@@ -32,7 +32,7 @@ class LanePlanner {
   explicit LanePlanner(const StreetGrid& grid) : grid_(grid) {}
 
   // From a bus at `from` heading `heading` to a stop point on a lane heading `stopHeading`.
-  // Nothing when the stop cannot be reached without turning back.
+  // Nothing when the stop cannot be reached without turning back, or the grid is not sound.
   std::optional<LanePath> plan(Vec3 from, Heading heading, Vec3 stop, Heading stopHeading) const;
 
   // The lane point of the road through crossing (column, row) for a heading.

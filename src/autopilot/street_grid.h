@@ -4,6 +4,9 @@
 // at z = origin.z + j * blockSize (j from 0 to rows - 1); each spans the whole grid.
 // Traffic keeps right: a bus heading +Z drives at laneOffset to the +X side of the road's
 // centre line, one heading +X at laneOffset to the -Z side.
+//
+// A scene file is held to the ranges below; a grid set up in code outside them is one the lane
+// planner refuses (sound() is false) rather than overflowing its sums.
 
 #include "platform/scene.h"
 
@@ -17,6 +20,13 @@ class StreetGrid : public Component {
   int rows = 4;
   float roadWidth = 10;
   float laneOffset = 2.5f;
+
+  static constexpr int kMaxRoads = 200;  // in each direction
+  static constexpr float kMaxBlockSize = 10000;
+  static constexpr float kMaxRoadWidth = 100;
+
+  // Whether every field is within its range.
+  bool sound() const;
 
   Vec3 intersection(int column, int row) const {
     return origin + Vec3{column * blockSize, 0, row * blockSize};

@@ -5,6 +5,7 @@
 
 #include "mission/bus_spawn.h"
 #include "mission/loading_script.h"
+#include "mission/start_point_script.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/rendering.h"
@@ -105,11 +106,30 @@ void LevelSelector::hideOwnMesh() {
   if (Renderer* mesh = getComponent<Renderer>()) mesh->setEnabled(false);
 }
 
+void LevelSelector::checkSetUps(const ContentCheckReport& report) const {
+  const SceneObject& self = object();
+  for (size_t i = 0; i < self.childCount(); ++i) {
+    const SceneObject& setUp = self.child(i);
+    const StartPointScript* route = setUp.getComponentInChildren<StartPointScript>(true);
+    if (!route) continue;
+    size_t stops = 0;
+    for (const auto& stop : route->busStops)
+      if (stop) ++stops;
+    size_t needed = route->isFreeMap ? 2 : 1;
+    if (stops < needed)
+      report(*route, "busStops",
+             "the set-up \"" + setUp.name() + "\" has " + std::to_string(stops) + " stops; " +
+                 (route->isFreeMap ? "a free map needs two to hand out a next one"
+                                   : "its mission could never be won"));
+  }
+}
+
 void LevelSelector::describe(TypeBuilder<LevelSelector>& t) {
   t.name("LevelSelector");
   t.field("camera1", &LevelSelector::camera1);
   t.field("spawnPoint", &LevelSelector::spawnPoint);
   t.op("FreeRestart", &LevelSelector::FreeRestart);
+  t.check(&LevelSelector::checkSetUps);
 }
 
 }  // namespace citybus

@@ -23,6 +23,10 @@ class LevelSelector : public Behaviour {
   // Free mode only: a fresh bus at a new random spawn point, in place of the present one.
   void FreeRestart();
 
+  // A loaded scene's set-ups must be playable: the route controller of each needs a stop (a
+  // free map two), or its mission could only run out of time.
+  void checkSetUps(const ContentCheckReport& report) const;
+
   static void describe(TypeBuilder<LevelSelector>& t);
 
  private:

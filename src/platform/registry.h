@@ -3,6 +3,7 @@
 // pointers. Scene files, delayed calls and button bindings reach components through it.
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -60,7 +61,24 @@ struct Field {
   Component* (*cast)(Component*) = nullptr;
   void (*assign)(void* field, size_t index, Component* target) = nullptr;
   void (*resize)(void* field, size_t count) = nullptr;
+  // The values a scene file may give a number field (each element of a list or vector),
+  // inclusive; anything else is a load fault naming the field.
+  double min = -std::numeric_limits<double>::infinity();
+  double max = std::numeric_limits<double>::infinity();
+
+  // Declares the sane range of a number field.
+  Field& within(double lo, double hi) {
+    min = lo;
+    max = hi;
+    return *this;
+  }
 };
+
+// What a type's own content check reports: a fault about one field of a component built in the
+// same load (the checked one or another, such as a child's), which the loader names by the
+// file and pointer that component came from.
+using ContentCheckReport =
+    std::function<void(const Component& owner, std::string_view field, std::string message)>;
 
 // Lifecycle hooks a type overrides; the frame loop visits only those.
 enum Hook : unsigned {
@@ -83,12 +101,15 @@ class TypeInfo {
   Component* (*create)(void* slot) = nullptr;
   // Ends a component's life; the slot goes back to its pool.
   void (*destroy)(Component*) = nullptr;
+  // Runs on every component of the type that a load built, once all references are resolved
+  // and before anything comes to life; what it reports fails the load.
+  std::function<void(const Component&, const ContentCheckReport&)> check;
 
   const Field* field(std::string_view n) const;
   const Operation* operation(std::string_view n) const;
   const std::vector<Field>& fields() const { return fields_; }
 
-  void addField(Field f) { fields_.push_back(std::move(f)); }
+  Field& addField(Field f) { return fields_.emplace_back(std::move(f)); }
   void addOperation(Operation op) { operations_.push_back(std::make_unique<Operation>(std::move(op))); }
 
  private:
@@ -134,7 +155,7 @@ class TypeBuilder {
   // Members of a base class of T serve as well as T's own.
   template <class M, class B>
     requires std::is_base_of_v<B, T>
-  void field(std::string n, M B::*member) {
+  Field& field(std::string n, M B::*member) {
     Field f{std::move(n), FieldKind::Int, {}, nullptr, nullptr, nullptr, nullptr};
     f.address = [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); };
     if constexpr (isRef<M>::value) {
@@ -161,7 +182,14 @@ class TypeBuilder {
     } else {
       f.kind = FieldKindOf<M>::value;
     }
-    info_.addField(std::move(f));
+    return info_.addField(std::move(f));
+  }
+
+  // The type's own check of what a scene file gave it (see TypeInfo::check).
+  void check(void (T::*fn)(const ContentCheckReport&) const) {
+    info_.check = [fn](const Component& c, const ContentCheckReport& report) {
+      (static_cast<const T&>(c).*fn)(report);
+    };
   }
 
   template <class B>

@@ -8,15 +8,17 @@
 // component is that path, and the component is the first on that object of the field's type
 // (or of "type" when the reference is written as {"path": ..., "type": ...}). A file is loaded
 // in passes: build everything, resolve every reference, and only then bring it to life; any
-// fault fails the whole load, reported with the file and the JSON pointer of each fault.
+// fault fails the whole load, reported with the file and the JSON pointer of each fault. A file
+// is held to limits no real content reaches (nesting, objects per load, templates inside
+// templates), and every number to the range its field declares.
 
 #include <map>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/content_faults.h"
 #include "platform/math.h"
 
 namespace citybus {
@@ -24,21 +26,6 @@ namespace citybus {
 class SceneObject;
 class TypeRegistry;
 class World;
-
-struct ContentFault {
-  std::string file;
-  std::string pointer;  // JSON pointer of the faulty value, "" for the whole file
-  std::string message;
-};
-
-class ContentError : public std::runtime_error {
- public:
-  explicit ContentError(std::vector<ContentFault> faults);
-  const std::vector<ContentFault>& faults() const { return faults_; }
-
- private:
-  std::vector<ContentFault> faults_;
-};
 
 // A file read and parsed, ready to be built; parsing may run on any thread.
 struct ParsedFile;
@@ -57,8 +44,10 @@ class ContentLoader {
   const std::vector<std::string>& buildList();
 
   // Reads and parses a file; touches nothing shared, so it may run on a worker thread.
-  // Throws ContentError.
+  // Throws ContentError, and nothing else but std::bad_alloc.
   static std::shared_ptr<const ParsedFile> parse(const std::string& path);
+  // The same for a file's text already read; `path` names it in faults.
+  static std::shared_ptr<const ParsedFile> parseText(const std::string& path, std::string_view text);
 
   // Builds a parsed scene aside, resolves its references and returns its roots, not yet in the
   // world (hand them to World::adopt). Throws ContentError.

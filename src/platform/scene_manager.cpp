@@ -101,10 +101,12 @@ void SceneManager::pollLoads() {
     if (!deterministic_ &&
         l->parsing_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
       continue;
+    // Whatever ended the worker (a content fault, or memory running out on a huge file) is
+    // this load's fault; it must not escape into the frame.
     try {
       l->parsed_ = l->parsing_.get();
       l->progress_ = kParsedProgress;
-    } catch (const ContentError& e) {
+    } catch (const std::exception& e) {
       l->failed_ = true;
       log::error("scene \"" + l->name_ + "\" failed to load:\n" + e.what());
     }

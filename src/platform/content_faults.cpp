@@ -1,0 +1,48 @@
+#include "platform/content_faults.h"
+
+namespace citybus {
+
+namespace {
+std::string describe(const std::vector<ContentFault>& faults) {
+  std::string s;
+  for (const auto& f : faults) {
+    if (!s.empty()) s += "\n";
+    s += f.file + ":" + (f.pointer.empty() ? "" : f.pointer + ":") + " " + f.message;
+  }
+  return s;
+}
+}  // namespace
+
+ContentError::ContentError(std::vector<ContentFault> faults)
+    : std::runtime_error(describe(faults)), faults_(std::move(faults)) {}
+
+void ContentFaultList::add(std::string file, std::string pointer, std::string message) {
+  if (faults_.size() < kMaxReported) faults_.push_back({std::move(file), std::move(pointer), std::move(message)});
+  else ++dropped_;
+}
+
+void ContentFaultList::throwIfAny() {
+  if (faults_.empty()) return;
+  std::vector<ContentFault> out = std::move(faults_);
+  faults_.clear();
+  if (dropped_ > 0)
+    out.push_back({out.back().file, "", "and " + std::to_string(dropped_) + " more faults"});
+  dropped_ = 0;
+  throw ContentError(std::move(out));
+}
+
+std::string jsonPointerAt(const std::string& pointer, std::string_view key) {
+  std::string out = pointer + "/";
+  for (char c : key) {
+    if (c == '~') out += "~0";
+    else if (c == '/') out += "~1";
+    else out += c;
+  }
+  return out;
+}
+
+std::string jsonPointerAt(const std::string& pointer, size_t index) {
+  return pointer + "/" + std::to_string(index);
+}
+
+}  // namespace citybus

@@ -1,0 +1,49 @@
+#pragma once
+// Faults found in content files, each with its file and JSON pointer, collected so that one load
+// reports all of them at once.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace citybus {
+
+struct ContentFault {
+  std::string file;
+  std::string pointer;  // JSON pointer of the faulty value, "" for the whole file
+  std::string message;
+};
+
+class ContentError : public std::runtime_error {
+ public:
+  explicit ContentError(std::vector<ContentFault> faults);
+  const std::vector<ContentFault>& faults() const { return faults_; }
+
+ private:
+  std::vector<ContentFault> faults_;
+};
+
+// The faults of one load. A file can hold millions of faulty values; beyond the first
+// kMaxReported only their number is kept, so that a hostile file cannot fill the memory or the
+// log.
+class ContentFaultList {
+ public:
+  static constexpr size_t kMaxReported = 100;
+
+  void add(std::string file, std::string pointer, std::string message);
+  void add(ContentFault f) { add(std::move(f.file), std::move(f.pointer), std::move(f.message)); }
+  bool empty() const { return faults_.empty(); }
+  // The faults so far, the last one counting those not kept; throws ContentError when any.
+  void throwIfAny();
+
+ private:
+  std::vector<ContentFault> faults_;
+  size_t dropped_ = 0;
+};
+
+// JSON pointer pieces.
+std::string jsonPointerAt(const std::string& pointer, std::string_view key);
+std::string jsonPointerAt(const std::string& pointer, size_t index);
+
+}  // namespace citybus

@@ -1,0 +1,406 @@
+#include "platform/scene_builder.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include "platform/scene.h"
+
+namespace citybus {
+
+using json = nlohmann::json;
+
+namespace {
+
+// Positions and scales beyond this (a thousand kilometres) are no city's, and would only break
+// the physics and the planner's sums.
+constexpr double kMaxCoordinate = 1e6;
+
+std::string number(double x) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.9g", x);
+  return buf;
+}
+
+// What one value must be: a JSON kind, and for numbers the range its field takes. A failed
+// conversion leaves the reason in `why` when the kind was right but the value was not.
+struct Want {
+  double min, max;
+  std::string* why;
+
+  bool inRange(double x) const {
+    if (x >= min && x <= max) return true;
+    *why = "must be within " + number(min) + " and " + number(max) + ", not " + number(x);
+    return false;
+  }
+};
+
+Want forField(const Field& f, double typeMin, double typeMax, std::string* why) {
+  return {std::max(f.min, typeMin), std::min(f.max, typeMax), why};
+}
+
+std::optional<int> toInt(const json& v, const Want& w) {
+  // The range is never wider than an int's, so a value inside it converts exactly.
+  if (v.is_number_unsigned()) {
+    auto u = v.get<std::uint64_t>();
+    if (!w.inRange(static_cast<double>(u))) return std::nullopt;
+    return static_cast<int>(u);
+  }
+  if (!v.is_number_integer()) return std::nullopt;
+  auto i = v.get<std::int64_t>();
+  if (!w.inRange(static_cast<double>(i))) return std::nullopt;
+  return static_cast<int>(i);
+}
+
+std::optional<float> toFloat(const json& v, const Want& w) {
+  if (!v.is_number()) return std::nullopt;
+  double d = v.get<double>();
+  if (!w.inRange(d)) return std::nullopt;
+  return static_cast<float>(d);
+}
+
+template <size_t N>
+std::optional<std::array<float, N>> toFloats(const json& v, const Want& w) {
+  if (!v.is_array() || v.size() != N) return std::nullopt;
+  std::array<float, N> out{};
+  for (size_t i = 0; i < N; ++i) {
+    auto x = toFloat(v[i], w);
+    if (!x) return std::nullopt;
+    out[i] = *x;
+  }
+  return out;
+}
+
+std::optional<Vec3> toVec3(const json& v, const Want& w) {
+  auto a = toFloats<3>(v, w);
+  if (!a) return std::nullopt;
+  return Vec3{(*a)[0], (*a)[1], (*a)[2]};
+}
+
+std::optional<Vec2> toVec2(const json& v, const Want& w) {
+  auto a = toFloats<2>(v, w);
+  if (!a) return std::nullopt;
+  return Vec2{(*a)[0], (*a)[1]};
+}
+
+std::optional<Color> toColor(const json& v, const Want& w) {
+  if (v.is_array() && v.size() == 4) {
+    auto a = toFloats<4>(v, w);
+    if (!a) return std::nullopt;
+    return Color{(*a)[0], (*a)[1], (*a)[2], (*a)[3]};
+  }
+  if (v.is_array()) {
+    auto a = toFloats<3>(v, w);
+    if (!a) return std::nullopt;
+    return Color{(*a)[0], (*a)[1], (*a)[2], 1.0f};
+  }
+  if (v.is_string()) {
+    const std::string& s = v.get_ref<const std::string&>();
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return std::nullopt;
+    unsigned parts[4] = {0, 0, 0, 255};
+    for (size_t i = 0; i * 2 + 1 < s.size(); ++i) {
+      std::string hex = s.substr(1 + i * 2, 2);
+      if (!std::isxdigit(static_cast<unsigned char>(hex[0])) ||
+          !std::isxdigit(static_cast<unsigned char>(hex[1])))
+        return std::nullopt;
+      parts[i] = static_cast<unsigned>(std::strtoul(hex.c_str(), nullptr, 16));
+    }
+    return Color{parts[0] / 255.0f, parts[1] / 255.0f, parts[2] / 255.0f, parts[3] / 255.0f};
+  }
+  return std::nullopt;
+}
+
+const std::vector<std::string> kNodeKeys = {"name",     "tag",        "active", "position",
+                                            "rotation", "scale",      "components",
+                                            "children", "template"};
+
+}  // namespace
+
+ContentLoader::Builder::Scope* ContentLoader::Builder::newScope() {
+  scopes.push_back(std::make_unique<Scope>());
+  return scopes.back().get();
+}
+
+bool ContentLoader::Builder::admitObject(const std::string& file, const std::string& ptr) {
+  if (overflowed) return false;
+  if (objectDepth >= kMaxObjectDepth) {
+    fault(file, ptr, "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+    return false;
+  }
+  if (++objects > kMaxObjectsPerLoad) {
+    fault(file, ptr, "the load builds more than " + std::to_string(kMaxObjectsPerLoad) +
+                         " objects (does a template include itself?)");
+    overflowed = true;
+    return false;
+  }
+  return true;
+}
+
+SceneObject* ContentLoader::Builder::buildNode(const json& node, const std::string& file,
+                                               const std::string& ptr, Scope* scope,
+                                               bool scopeRoot, SceneObject* stagedParent,
+                                               SceneObject* liveParent,
+                                               std::unique_ptr<SceneObject>& owned) {
+  if (overflowed) return nullptr;
+  if (!node.is_object()) {
+    fault(file, ptr, std::string("an object must be a JSON object, not ") + jsonKind(node));
+    return nullptr;
+  }
+  for (auto it = node.begin(); it != node.end(); ++it)
+    if (std::find(kNodeKeys.begin(), kNodeKeys.end(), it.key()) == kNodeKeys.end())
+      fault(file, jsonPointerAt(ptr, it.key()), "unknown key \"" + it.key() + "\" on an object");
+
+  SceneObject* obj = nullptr;
+  if (auto t = node.find("template"); t != node.end()) {
+    if (!t->is_string()) {
+      fault(file, jsonPointerAt(ptr, "template"), "a template name must be a string");
+      return nullptr;
+    }
+    obj = buildTemplate(t->get<std::string>(), file, jsonPointerAt(ptr, "template"), stagedParent,
+                        liveParent, owned);
+    if (!obj) return nullptr;
+  } else {
+    if (!admitObject(file, ptr)) return nullptr;
+    std::string name = "Object";
+    if (auto n = node.find("name"); n != node.end()) {
+      if (n->is_string()) name = n->get<std::string>();
+      else fault(file, jsonPointerAt(ptr, "name"), "a name must be a string");
+    }
+    if (stagedParent) {
+      obj = &world.create(name, stagedParent);
+    } else {
+      owned = world.createStaged(name, liveParent);
+      obj = owned.get();
+    }
+  }
+  if (scopeRoot) {
+    auto n = node.find("name");
+    scope->emplace_back(n != node.end() && n->is_string() ? n->get<std::string>() : obj->name(), obj);
+  }
+  ++objectDepth;
+  applyNode(*obj, node, file, ptr, scope);
+  --objectDepth;
+  return obj;
+}
+
+SceneObject* ContentLoader::Builder::buildTemplate(const std::string& name,
+                                                   const std::string& file,
+                                                   const std::string& ptr,
+                                                   SceneObject* stagedParent,
+                                                   SceneObject* liveParent,
+                                                   std::unique_ptr<SceneObject>& owned) {
+  if (templateDepth >= kMaxTemplateDepth) {
+    fault(file, ptr, "template \"" + name + "\" nests more than " +
+                         std::to_string(kMaxTemplateDepth) + " templates deep (does it include itself?)");
+    return nullptr;
+  }
+  std::shared_ptr<const ParsedFile> tf;
+  try {
+    tf = loader.templateFile(name);
+  } catch (const ContentError& e) {
+    for (const auto& f : e.faults()) faults.add(f);
+    fault(file, ptr, "template \"" + name + "\" cannot be loaded");
+    return nullptr;
+  }
+  auto root = tf->doc.find("object");
+  if (root == tf->doc.end()) {
+    fault(tf->path, "", "a template file needs an \"object\"");
+    return nullptr;
+  }
+  ++templateDepth;
+  SceneObject* obj =
+      buildNode(*root, tf->path, "/object", newScope(), true, stagedParent, liveParent, owned);
+  --templateDepth;
+  return obj;
+}
+
+void ContentLoader::Builder::applyNode(SceneObject& obj, const json& node,
+                                       const std::string& file, const std::string& ptr,
+                                       Scope* scope) {
+  std::string why;
+  const Want coordinate{-kMaxCoordinate, kMaxCoordinate, &why};
+  const Want angle{-FLT_MAX, FLT_MAX, &why};
+  // The reason a vector was refused, when its elements were numbers out of range.
+  auto refused = [&](const char* key, const char* shape) {
+    fault(file, jsonPointerAt(ptr, key), why.empty() ? std::string(shape) : "each number " + why);
+    why.clear();
+  };
+  if (auto n = node.find("name"); n != node.end() && n->is_string()) obj.setName(*n);
+  if (auto t = node.find("tag"); t != node.end()) {
+    if (t->is_string()) obj.setTag(*t);
+    else fault(file, jsonPointerAt(ptr, "tag"), "a tag must be a string");
+  }
+  if (auto a = node.find("active"); a != node.end()) {
+    if (a->is_boolean()) obj.setActive(a->get<bool>());
+    else fault(file, jsonPointerAt(ptr, "active"), "\"active\" must be true or false");
+  }
+  if (auto p = node.find("position"); p != node.end()) {
+    if (auto v = toVec3(*p, coordinate)) obj.transform().setLocalPosition(*v);
+    else refused("position", "a position must be an array of 3 numbers");
+  }
+  if (auto r = node.find("rotation"); r != node.end()) {
+    if (auto v = toVec3(*r, angle)) obj.transform().setLocalEulerAngles(*v);
+    else refused("rotation", "a rotation must be an array of 3 angles in degrees");
+  }
+  if (auto s = node.find("scale"); s != node.end()) {
+    if (auto v = toVec3(*s, coordinate)) obj.transform().setLocalScale(*v);
+    else refused("scale", "a scale must be an array of 3 numbers");
+  }
+  if (auto cs = node.find("components"); cs != node.end()) {
+    if (!cs->is_array()) {
+      fault(file, jsonPointerAt(ptr, "components"), "\"components\" must be an array");
+    } else {
+      for (size_t i = 0; i < cs->size(); ++i)
+        buildComponent(obj, (*cs)[i], file, jsonPointerAt(jsonPointerAt(ptr, "components"), i), scope);
+    }
+  }
+  if (auto ch = node.find("children"); ch != node.end()) {
+    if (!ch->is_array()) {
+      fault(file, jsonPointerAt(ptr, "children"), "\"children\" must be an array");
+    } else {
+      std::unique_ptr<SceneObject> none;
+      for (size_t i = 0; i < ch->size() && !overflowed; ++i)
+        buildNode((*ch)[i], file, jsonPointerAt(jsonPointerAt(ptr, "children"), i), scope, false,
+                  &obj, nullptr, none);
+    }
+  }
+}
+
+void ContentLoader::Builder::buildComponent(SceneObject& obj, const json& c,
+                                            const std::string& file, const std::string& ptr,
+                                            Scope* scope) {
+  if (!c.is_object()) {
+    fault(file, ptr, "a component must be a JSON object");
+    return;
+  }
+  auto t = c.find("type");
+  if (t == c.end() || !t->is_string()) {
+    fault(file, jsonPointerAt(ptr, "type"), "a component needs a \"type\" string");
+    return;
+  }
+  const TypeInfo* type = types.find(t->get<std::string>());
+  if (!type) {
+    fault(file, jsonPointerAt(ptr, "type"), "unknown component type \"" + t->get<std::string>() + "\"");
+    return;
+  }
+  if (!type->create) {
+    fault(file, jsonPointerAt(ptr, "type"), "type \"" + type->name + "\" cannot be built from a file");
+    return;
+  }
+  Component& comp = obj.addComponent(*type);
+  built.push_back({&comp, file, ptr});
+  for (auto it = c.begin(); it != c.end(); ++it) {
+    const std::string& key = it.key();
+    if (key == "type") continue;
+    std::string fptr = jsonPointerAt(ptr, key);
+    if (key == "enabled" && !type->field(key)) {
+      auto* b = dynamic_cast<Behaviour*>(&comp);
+      if (!b) fault(file, fptr, "type \"" + type->name + "\" cannot be switched off");
+      else if (!it->is_boolean()) fault(file, fptr, "\"enabled\" must be true or false");
+      else b->setEnabled(it->get<bool>());
+      continue;
+    }
+    const Field* f = type->field(key);
+    if (!f) {
+      fault(file, fptr, "type \"" + type->name + "\" has no field \"" + key + "\"");
+      continue;
+    }
+    setField(comp, *f, *it, file, fptr, scope);
+  }
+}
+
+template <class T, class Convert>
+void ContentLoader::Builder::setList(Component& comp, const Field& f, const json& v,
+                                     const std::string& file, const std::string& ptr,
+                                     const char* what, Convert convert) {
+  if (!v.is_array()) {
+    fault(file, ptr, "field \"" + f.name + "\" must be an array of " + what);
+    return;
+  }
+  std::string why;
+  std::vector<T> out;
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (auto e = convert(v[i], &why)) {
+      out.push_back(*e);
+    } else {
+      fault(file, jsonPointerAt(ptr, i),
+            why.empty() ? std::string("must be ") + what + ", not " + jsonKind(v[i]) : why);
+      why.clear();
+    }
+  }
+  *static_cast<std::vector<T>*>(f.address(comp)) = std::move(out);
+}
+
+void ContentLoader::Builder::setField(Component& comp, const Field& f, const json& v,
+                                      const std::string& file, const std::string& ptr,
+                                      Scope* scope) {
+  std::string why;
+  auto wrong = [&](const char* want) {
+    fault(file, ptr, "field \"" + f.name + "\" " +
+                         (why.empty() ? std::string("must be ") + want + ", not " + jsonKind(v) : why));
+  };
+  const Want asInt = forField(f, INT_MIN, INT_MAX, &why);
+  const Want asFloat = forField(f, -FLT_MAX, FLT_MAX, &why);
+  auto intElement = [&](const json& e, std::string* w) { return toInt(e, forField(f, INT_MIN, INT_MAX, w)); };
+  auto floatElement = [&](const json& e, std::string* w) {
+    return toFloat(e, forField(f, -FLT_MAX, FLT_MAX, w));
+  };
+  auto vec3Element = [&](const json& e, std::string* w) {
+    return toVec3(e, forField(f, -FLT_MAX, FLT_MAX, w));
+  };
+  auto stringElement = [](const json& e, std::string*) -> std::optional<std::string> {
+    if (e.is_string()) return e.get<std::string>();
+    return std::nullopt;
+  };
+  void* addr = f.address(comp);
+  switch (f.kind) {
+    case FieldKind::Int:
+      if (auto x = toInt(v, asInt)) *static_cast<int*>(addr) = *x;
+      else wrong("an integer");
+      break;
+    case FieldKind::Float:
+      if (auto x = toFloat(v, asFloat)) *static_cast<float*>(addr) = *x;
+      else wrong("a number");
+      break;
+    case FieldKind::Bool:
+      if (v.is_boolean()) *static_cast<bool*>(addr) = v.get<bool>();
+      else wrong("true or false");
+      break;
+    case FieldKind::String:
+      if (v.is_string()) *static_cast<std::string*>(addr) = v.get<std::string>();
+      else wrong("a string");
+      break;
+    case FieldKind::Vec2:
+      if (auto x = toVec2(v, asFloat)) *static_cast<Vec2*>(addr) = *x;
+      else wrong("an array of 2 numbers");
+      break;
+    case FieldKind::Vec3:
+      if (auto x = toVec3(v, asFloat)) *static_cast<Vec3*>(addr) = *x;
+      else wrong("an array of 3 numbers");
+      break;
+    case FieldKind::Color:
+      if (auto x = toColor(v, asFloat)) *static_cast<Color*>(addr) = *x;
+      else wrong("a colour ([r, g, b], [r, g, b, a] or \"#rrggbb\")");
+      break;
+    case FieldKind::IntList: setList<int>(comp, f, v, file, ptr, "integers", intElement); break;
+    case FieldKind::FloatList: setList<float>(comp, f, v, file, ptr, "numbers", floatElement); break;
+    case FieldKind::StringList:
+      setList<std::string>(comp, f, v, file, ptr, "strings", stringElement);
+      break;
+    case FieldKind::Vec3List:
+      setList<Vec3>(comp, f, v, file, ptr, "arrays of 3 numbers", vec3Element);
+      break;
+    case FieldKind::ObjectRef:
+    case FieldKind::ComponentRef:
+    case FieldKind::ObjectRefList:
+    case FieldKind::ComponentRefList:
+    case FieldKind::Bindings:
+      refs.push_back({&comp, &f, &v, file, ptr, scope});
+      break;
+  }
+}
+
+}  // namespace citybus

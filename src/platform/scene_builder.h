@@ -1,0 +1,115 @@
+#pragma once
+// Inside the content loader: one load's builder. It builds objects aside with their plain fields
+// (scene_builder.cpp), then resolves every reference and runs the types' own checks
+// (scene_resolver.cpp), collecting every fault with its file and pointer.
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/content_json.h"
+#include "platform/scene_file.h"
+
+namespace citybus {
+
+class Component;
+class SceneObject;
+class TypeRegistry;
+class World;
+struct Binding;
+struct Field;
+
+struct ParsedFile {
+  std::string path;
+  nlohmann::json doc;
+};
+
+// Limits no real content comes near, so that a faulty or hostile file fails its load instead of
+// exhausting the stack, the memory or the patience of the player.
+constexpr int kMaxObjectDepth = 32;         // objects inside objects, templates included
+constexpr size_t kMaxObjectsPerLoad = 20000;  // a city scene builds about 600
+constexpr int kMaxTemplateDepth = 8;        // templates inside templates
+
+struct ContentLoader::Builder {
+  using json = nlohmann::json;
+  // The objects that paths of one file (or one template instance) start from, by the names
+  // they have in that file.
+  using Scope = std::vector<std::pair<std::string, SceneObject*>>;
+
+  struct PendingRef {
+    Component* component;
+    const Field* field;
+    const json* value;
+    std::string file;
+    std::string pointer;
+    const Scope* scope;
+  };
+
+  // Where each component of the load came from, for the faults its type's check reports.
+  struct Built {
+    Component* component;
+    std::string file;
+    std::string pointer;
+  };
+
+  Builder(ContentLoader& loader, World& world, const TypeRegistry& types)
+      : loader(loader), world(world), types(types) {}
+
+  ContentLoader& loader;
+  World& world;
+  const TypeRegistry& types;
+  ContentFaultList faults;
+  std::vector<std::unique_ptr<Scope>> scopes;
+  std::vector<PendingRef> refs;
+  std::vector<Built> built;
+  int templateDepth = 0;
+  int objectDepth = 0;
+  size_t objects = 0;
+  // Set once the load has built too many objects: nothing more is built.
+  bool overflowed = false;
+
+  void fault(const std::string& file, const std::string& pointer, std::string message) {
+    faults.add(file, pointer, std::move(message));
+  }
+  Scope* newScope();
+
+  // ---- building (scene_builder.cpp) ----
+  // Builds one node. A node without a staged parent becomes `owned`; a scope root is one of the
+  // objects that paths in its file start from.
+  SceneObject* buildNode(const json& node, const std::string& file, const std::string& ptr,
+                         Scope* scope, bool scopeRoot, SceneObject* stagedParent,
+                         SceneObject* liveParent, std::unique_ptr<SceneObject>& owned);
+  // Builds a template's object; references inside it resolve within that one instance.
+  SceneObject* buildTemplate(const std::string& name, const std::string& file,
+                             const std::string& ptr, SceneObject* stagedParent,
+                             SceneObject* liveParent, std::unique_ptr<SceneObject>& owned);
+
+  // ---- resolving (scene_resolver.cpp) ----
+  // Resolves every reference recorded while building, then, when nothing was faulty, runs the
+  // types' own checks.
+  void resolveAll();
+
+ private:
+  bool admitObject(const std::string& file, const std::string& ptr);
+  void applyNode(SceneObject& obj, const json& node, const std::string& file,
+                 const std::string& ptr, Scope* scope);
+  void buildComponent(SceneObject& obj, const json& c, const std::string& file,
+                      const std::string& ptr, Scope* scope);
+  void setField(Component& comp, const Field& f, const json& v, const std::string& file,
+                const std::string& ptr, Scope* scope);
+  template <class T, class Convert>
+  void setList(Component& comp, const Field& f, const json& v, const std::string& file,
+               const std::string& ptr, const char* what, Convert convert);
+
+  void resolveRef(const PendingRef& r);
+  SceneObject* resolvePath(const std::string& path, const Scope& scope, const std::string& file,
+                           const std::string& ptr);
+  Component* resolveComponent(const json& v, const Field& f, const Scope& scope,
+                              const std::string& file, const std::string& ptr);
+  void resolveBinding(const json& v, Binding& out, const Scope& scope, const std::string& file,
+                      const std::string& ptr);
+  void runChecks();
+};
+
+}  // namespace citybus

@@ -1,0 +1,240 @@
+#include <cfloat>
+#include <climits>
+#include <optional>
+
+#include "platform/scene.h"
+#include "platform/scene_builder.h"
+
+namespace citybus {
+
+using json = nlohmann::json;
+
+namespace {
+
+// A binding's argument as the file gives it; nothing when it is of no kind an operation takes
+// or beyond the range of its kind.
+std::optional<Argument> toArgument(const json& v) {
+  if (v.is_null()) return Argument{};
+  if (v.is_boolean()) return Argument{v.get<bool>()};
+  if (v.is_number_integer() || v.is_number_unsigned()) {
+    double d = v.get<double>();
+    if (d < INT_MIN || d > INT_MAX) return std::nullopt;
+    return Argument{v.get<int>()};
+  }
+  if (v.is_number_float()) {
+    double d = v.get<double>();
+    if (d < -FLT_MAX || d > FLT_MAX) return std::nullopt;
+    return Argument{static_cast<float>(d)};
+  }
+  if (v.is_string()) return Argument{v.get<std::string>()};
+  return std::nullopt;
+}
+
+}  // namespace
+
+SceneObject* ContentLoader::Builder::resolvePath(const std::string& path, const Scope& scope,
+                                                 const std::string& file,
+                                                 const std::string& ptr) {
+  if (path.empty()) {
+    fault(file, ptr, "an empty path refers to nothing");
+    return nullptr;
+  }
+  std::vector<std::string_view> parts;
+  std::string_view rest = path;
+  while (true) {
+    size_t slash = rest.find('/');
+    parts.push_back(rest.substr(0, slash));
+    if (slash == std::string_view::npos) break;
+    rest = rest.substr(slash + 1);
+  }
+  std::vector<SceneObject*> matches;
+  for (const auto& root : scope)
+    if (root.first == parts[0]) matches.push_back(root.second);
+  for (size_t i = 1; i < parts.size() && matches.size() == 1; ++i) {
+    SceneObject* cur = matches[0];
+    matches.clear();
+    for (size_t c = 0; c < cur->childCount(); ++c)
+      if (cur->child(c).name() == parts[i]) matches.push_back(&cur->child(c));
+  }
+  if (matches.empty()) {
+    fault(file, ptr, "\"" + path + "\" names no object in this file");
+    return nullptr;
+  }
+  if (matches.size() > 1) {
+    fault(file, ptr, "\"" + path + "\" is ambiguous: several objects have that path");
+    return nullptr;
+  }
+  return matches[0];
+}
+
+Component* ContentLoader::Builder::resolveComponent(const json& v, const Field& f,
+                                                    const Scope& scope, const std::string& file,
+                                                    const std::string& ptr) {
+  std::string path, typeName;
+  if (v.is_string()) {
+    path = v.get<std::string>();
+  } else if (v.is_object() && v.contains("path") && v["path"].is_string()) {
+    path = v["path"].get<std::string>();
+    for (auto it = v.begin(); it != v.end(); ++it)
+      if (it.key() != "path" && it.key() != "type")
+        fault(file, jsonPointerAt(ptr, it.key()), "unknown key \"" + it.key() + "\" on a reference");
+    if (v.contains("type")) {
+      if (!v["type"].is_string()) {
+        fault(file, jsonPointerAt(ptr, "type"), "a component type must be a string");
+        return nullptr;
+      }
+      typeName = v["type"].get<std::string>();
+    }
+  } else {
+    fault(file, ptr, "a component reference must be a path or {\"path\", \"type\"}, not " +
+                         std::string(jsonKind(v)));
+    return nullptr;
+  }
+  SceneObject* o = resolvePath(path, scope, file, ptr);
+  if (!o) return nullptr;
+  const std::string& want = f.refType().name;
+  for (size_t i = 0; i < o->componentCount(); ++i) {
+    Component* c = &o->component(i);
+    if (!typeName.empty() && c->type().name != typeName) continue;
+    if (Component* cast = f.cast(c)) return cast;
+  }
+  fault(file, ptr, "\"" + path + "\" has no " + (typeName.empty() ? want : typeName) +
+                       " component" + (typeName.empty() ? "" : " of type " + want));
+  return nullptr;
+}
+
+void ContentLoader::Builder::resolveBinding(const json& v, Binding& out, const Scope& scope,
+                                            const std::string& file, const std::string& ptr) {
+  if (!v.is_object() || !v.contains("target") || !v["target"].is_string() || !v.contains("op") ||
+      !v["op"].is_string()) {
+    fault(file, ptr, "a binding needs \"target\" and \"op\" strings");
+    return;
+  }
+  for (auto it = v.begin(); it != v.end(); ++it)
+    if (it.key() != "target" && it.key() != "type" && it.key() != "op" && it.key() != "arg")
+      fault(file, jsonPointerAt(ptr, it.key()), "unknown key \"" + it.key() + "\" on a binding");
+  SceneObject* o = resolvePath(v["target"].get<std::string>(), scope, file, jsonPointerAt(ptr, "target"));
+  if (!o) return;
+  std::string op = v["op"].get<std::string>();
+  std::string typeName;
+  if (v.contains("type")) {
+    if (!v["type"].is_string()) {
+      fault(file, jsonPointerAt(ptr, "type"), "a component type must be a string");
+      return;
+    }
+    typeName = v["type"].get<std::string>();
+  }
+  Component* target = nullptr;
+  const Operation* operation = nullptr;
+  for (size_t i = 0; i < o->componentCount() && !target; ++i) {
+    Component& c = o->component(i);
+    if (!typeName.empty() && c.type().name != typeName) continue;
+    if (const Operation* found = c.type().operation(op)) {
+      target = &c;
+      operation = found;
+    }
+  }
+  if (!target) {
+    fault(file, jsonPointerAt(ptr, "op"), "\"" + v["target"].get<std::string>() + "\" has no " +
+                                             (typeName.empty() ? "component" : typeName) +
+                                             " with an operation \"" + op + "\"");
+    return;
+  }
+  std::optional<Argument> arg = v.contains("arg") ? toArgument(v["arg"]) : Argument{};
+  std::optional<Argument> coerced = arg ? coerceArgument(operation->arg, *arg) : std::nullopt;
+  if (!coerced) {
+    fault(file, v.contains("arg") ? jsonPointerAt(ptr, "arg") : ptr,
+          "operation \"" + op + "\" takes " + argKindName(operation->arg));
+    return;
+  }
+  out = Binding{Ref<Component>(target), operation, *coerced};
+}
+
+void ContentLoader::Builder::resolveRef(const PendingRef& r) {
+  void* addr = r.field->address(*r.component);
+  const json& v = *r.value;
+  switch (r.field->kind) {
+    case FieldKind::ObjectRef:
+      if (v.is_null()) break;
+      if (!v.is_string()) {
+        fault(r.file, r.pointer, "an object reference must be a path, not " + std::string(jsonKind(v)));
+      } else if (SceneObject* o = resolvePath(v.get<std::string>(), *r.scope, r.file, r.pointer)) {
+        *static_cast<Ref<SceneObject>*>(addr) = Ref<SceneObject>(o);
+      }
+      break;
+    case FieldKind::ObjectRefList: {
+      if (!v.is_array()) {
+        fault(r.file, r.pointer, "field \"" + r.field->name + "\" must be an array of paths");
+        break;
+      }
+      auto& list = *static_cast<std::vector<Ref<SceneObject>>*>(addr);
+      list.clear();
+      for (size_t i = 0; i < v.size(); ++i) {
+        if (v[i].is_null()) {
+          list.emplace_back();
+          continue;
+        }
+        if (!v[i].is_string()) {
+          fault(r.file, jsonPointerAt(r.pointer, i), "an object reference must be a path");
+          continue;
+        }
+        list.emplace_back(resolvePath(v[i].get<std::string>(), *r.scope, r.file, jsonPointerAt(r.pointer, i)));
+      }
+      break;
+    }
+    case FieldKind::ComponentRef:
+      if (v.is_null()) break;
+      if (Component* c = resolveComponent(v, *r.field, *r.scope, r.file, r.pointer))
+        r.field->assign(addr, 0, c);
+      break;
+    case FieldKind::ComponentRefList: {
+      if (!v.is_array()) {
+        fault(r.file, r.pointer, "field \"" + r.field->name + "\" must be an array of references");
+        break;
+      }
+      r.field->resize(addr, v.size());
+      for (size_t i = 0; i < v.size(); ++i) {
+        if (v[i].is_null()) continue;
+        if (Component* c = resolveComponent(v[i], *r.field, *r.scope, r.file, jsonPointerAt(r.pointer, i)))
+          r.field->assign(addr, i, c);
+      }
+      break;
+    }
+    case FieldKind::Bindings: {
+      if (!v.is_array()) {
+        fault(r.file, r.pointer, "field \"" + r.field->name + "\" must be an array of bindings");
+        break;
+      }
+      auto& list = *static_cast<std::vector<Binding>*>(addr);
+      list.clear();
+      for (size_t i = 0; i < v.size(); ++i) {
+        Binding b;
+        resolveBinding(v[i], b, *r.scope, r.file, jsonPointerAt(r.pointer, i));
+        if (b.operation) list.push_back(std::move(b));
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
+void ContentLoader::Builder::runChecks() {
+  for (const Built& b : built) {
+    const TypeInfo& type = b.component->type();
+    if (!type.check) continue;
+    type.check(*b.component, [&](const Component& owner, std::string_view field, std::string message) {
+      const Built* at = &b;
+      for (const Built& other : built)
+        if (other.component == &owner) at = &other;
+      fault(at->file, jsonPointerAt(at->pointer, field), std::move(message));
+    });
+  }
+}
+
+void ContentLoader::Builder::resolveAll() {
+  for (const auto& r : refs) resolveRef(r);
+  // A type's check reads what was built; on a faulty build it would only repeat the faults.
+  if (faults.empty()) runChecks();
+}
+
+}  // namespace citybus
