@@ -21,7 +21,8 @@ constexpr double kMaxCoordinate = 1e6;
 
 std::string number(double x) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.9g", x);
+  if (x == std::floor(x) && std::fabs(x) < 1e15) std::snprintf(buf, sizeof buf, "%.0f", x);
+  else std::snprintf(buf, sizeof buf, "%.9g", x);
   return buf;
 }
 

@@ -45,7 +45,7 @@ struct Panel : Behaviour {
 
   static void describe(TypeBuilder<Panel>& t) {
     t.name("Panel");
-    t.field("count", &Panel::count);
+    t.field("count", &Panel::count).within(0, 100);
     t.field("speed", &Panel::speed);
     t.field("flag", &Panel::flag);
     t.field("label", &Panel::label);
@@ -185,12 +185,95 @@ INSTANTIATE_TEST_SUITE_P(
                   R"({"components": [{"type": "Panel", "onClick": [{"target": "Ok", "op": "Open", "arg": "x"}]}]})",
                   "/objects/1/components/0/onClick/0/arg", "takes an integer"},
         FaultCase{"unknown key", R"({"nmae": "x"})", "/objects/1/nmae", "unknown key"},
-        FaultCase{"bad position", R"({"position": [1, 2]})", "/objects/1/position", "3 numbers"}),
+        FaultCase{"bad position", R"({"position": [1, 2]})", "/objects/1/position", "3 numbers"},
+        FaultCase{"beyond a double", R"({"position": [1e309, 0, 0]})", "/objects/1/position/0",
+                  "1e309 is beyond the range of a number"},
+        FaultCase{"beyond a float", R"({"components": [{"type": "Panel", "speed": 1e39}]})",
+                  "/objects/1/components/0/speed", "must be within"},
+        FaultCase{"beyond an int", R"({"components": [{"type": "Panel", "ids": [3000000000]}]})",
+                  "/objects/1/components/0/ids/0", "and 2147483647, not 3000000000"},
+        FaultCase{"outside the field's range", R"({"components": [{"type": "Panel", "count": -1}]})",
+                  "/objects/1/components/0/count", "field \"count\" must be within 0 and 100, not -1"},
+        FaultCase{"no city is that big", R"({"position": [0, 2e6, 0]})", "/objects/1/position",
+                  "within -1000000 and 1000000"},
+        FaultCase{"key given twice", R"({"name": "a", "tag": "x", "name": "b"})", "/objects/1/name",
+                  "the key \"name\" is given twice"},
+        FaultCase{"argument beyond an int",
+                  R"({"components": [{"type": "Panel", "onClick": [{"target": "Ok", "op": "Open", "arg": 1e10}]}]})",
+                  "/objects/1/components/0/onClick/0/arg", "takes an integer"}),
     [](const auto& info) {
       std::string n;
       for (char c : std::string(info.param.what)) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
       return n;
     });
+
+// Files no real content comes near: each fails its load quickly, without exhausting the stack
+// or the memory.
+TEST_F(SceneFiles, LimitsNoContentReachesFailTheLoad) {
+  auto nested = [](int depth) {
+    std::string s;
+    for (int i = 0; i < depth; ++i) s += R"({"name": "n", "children": [)";
+    s += "{}";
+    for (int i = 0; i < depth; ++i) s += "]}";
+    return R"({"objects": [)" + s + "]}";
+  };
+  content.templ("four", R"({"object": {"children": [
+    {"template": "four"}, {"template": "four"}, {"template": "four"}, {"template": "four"}]}})");
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"children 10,000 deep", nested(10000), "nests deeper than 128 levels"},
+      {"children 40 deep", nested(40), "objects nest deeper than 32 levels"},
+      {"arrays 100,000 deep",
+       R"({"objects": [{"position": )" + std::string(100000, '[') + std::string(100000, ']') + "}]}",
+       "nests deeper than 128 levels"},
+      {"a template of itself four times", R"({"objects": [{"template": "four"}]})",
+       "nests more than 8 templates deep"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    content.scene("huge", c.text);
+    std::string error = load("huge");
+    EXPECT_NE(error.find(c.message), std::string::npos) << error.substr(0, 500);
+    EXPECT_EQ(engine().world().rootCount(), 0u);
+  }
+}
+
+TEST_F(SceneFiles, ALoadBuildingTooManyObjectsStopsAtTheLimitAndSaysSo) {
+  std::string many = R"({"objects": [)";
+  for (int i = 0; i < 2100; ++i) many += std::string(i ? "," : "") + R"({"children": [{}, {}, {}, {}, {}, {}, {}, {}, {}]})";
+  content.scene("many", many + "]}");
+  std::string error = load("many");
+  EXPECT_NE(error.find("more than 20000 objects"), std::string::npos) << error.substr(0, 500);
+}
+
+TEST_F(SceneFiles, EveryFaultIsCountedButOnlyTheFirstHundredAreListed) {
+  std::string text = R"({"objects": [)";
+  for (int i = 0; i < 500; ++i) text += std::string(i ? "," : "") + R"({"nmae": 1})";
+  content.scene("noisy", text + "]}");
+  try {
+    auto file = ContentLoader::parse(content.path("scenes/noisy.json"));
+    engine().content().buildScene(*file);
+    FAIL() << "the load should fail";
+  } catch (const ContentError& e) {
+    ASSERT_EQ(e.faults().size(), ContentFaultList::kMaxReported + 1);
+    EXPECT_EQ(e.faults().back().message, "and 400 more faults");
+  }
+}
+
+TEST_F(SceneFiles, AFaultFoundWhileParsingInTheBackgroundFailsThatLoadOnly) {
+  content.scene("Start", R"({"objects": [{"name": "Here"}]})");
+  content.scene("Menu", R"({"objects": [{"name": "Far", "position": [1e309, 0, 0]}]})");
+  ASSERT_TRUE(engine().scenes().loadNow("Start"));
+  log::clear();
+  auto load = engine().scenes().loadAsync("Menu");
+  engine().runFrames(3);
+  EXPECT_TRUE(load->failed());
+  EXPECT_NE(engine().world().find("Here"), nullptr);
+  EXPECT_TRUE(log::contains("Menu.json:/objects/0/position/0: the number 1e309 is beyond"));
+}
 
 TEST_F(SceneFiles, AllFaultsOfAFileAreReportedTogether) {
   content.scene("bad", R"({"objects": [
