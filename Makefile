@@ -3,7 +3,7 @@
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: play test bench build bootstrap clean
+.PHONY: play test bench fuzz build bootstrap clean
 
 bootstrap:
 	@scripts/bootstrap
@@ -23,6 +23,11 @@ test: bootstrap
 bench: bootstrap
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS) --target run_benchmarks
+
+# Each fuzz target for FUZZ_SECONDS (default 60) on every core (FUZZ_JOBS to use fewer).
+FUZZ_JOBS ?= $(JOBS)
+fuzz: bootstrap
+	@FUZZ_JOBS=$(FUZZ_JOBS) fuzz/run
 
 clean:
 	rm -rf build

@@ -1,0 +1,24 @@
+#pragma once
+// The entry functions of the fuzz targets: each takes one input of arbitrary bytes and must
+// neither crash, leak, hang nor trip a sanitizer, whatever the bytes. libFuzzer drives them in
+// the clang build (fuzz_main.cpp); the regression test runs every input that ever failed
+// through them in the ordinary test build.
+//
+// A target's name is its folder under regressions/ and corpus/; the language table's target
+// joins this list when the table exists.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace citybus::fuzz {
+
+// The bytes as a scene file: read, built, brought to life and run for one frame.
+int sceneFile(const std::uint8_t* data, std::size_t size);
+// The bytes as a template file, instantiated into an empty scene and run for one frame.
+int templateFile(const std::uint8_t* data, std::size_t size);
+// The bytes as the save store's values ("key=i:123", "key=f:1.5", "key=s:text", one a line),
+// read through the player profile, the quality settings and the bus spawn as the start of a
+// game would.
+int profileValues(const std::uint8_t* data, std::size_t size);
+
+}  // namespace citybus::fuzz
