@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "game_types/game_types.h"
@@ -13,16 +14,22 @@ namespace citybus::fuzz {
 namespace fs = std::filesystem;
 
 const std::string& scratchContent() {
-  static const std::string dir = [] {
+  // Kept on the heap, so that it is still there when the folder is removed at exit.
+  static const std::string* dir = [] {
     fs::path d = fs::temp_directory_path() / ("citybus-fuzz-" + std::to_string(getpid()));
     fs::create_directories(d / "scenes");
     fs::copy(fs::path(CITYBUS_CONTENT_DIR) / "templates", d / "templates",
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     fs::copy_file(fs::path(CITYBUS_CONTENT_DIR) / "build.json", d / "build.json",
                   fs::copy_options::overwrite_existing);
-    return d.string();
+    auto* path = new std::string(d.string());
+    std::atexit([] {
+      std::error_code ignored;
+      fs::remove_all(*dir, ignored);
+    });
+    return path;
   }();
-  return dir;
+  return *dir;
 }
 
 Engine& freshEngine() {

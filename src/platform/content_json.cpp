@@ -9,7 +9,7 @@ using json = nlohmann::json;
 namespace {
 
 // Builds the document from the parser's events, keeping the path to the value being read so
-// that a fault can name its pointer.
+// that a fault can name its pointer (made only then, since content is read on every load).
 class StrictReader : public nlohmann::json_sax<json> {
  public:
   StrictReader(const std::string& file, ContentFaultList& faults) : file_(file), faults_(faults) {}
@@ -35,7 +35,7 @@ class StrictReader : public nlohmann::json_sax<json> {
   bool key(string_t& k) override {
     Level& top = levels_.back();
     if (top.value->contains(k)) {
-      faults_.add(file_, jsonPointerAt(top.pointer, k),
+      faults_.add(file_, jsonPointerAt(pointerOf(levels_.size() - 1), k),
                   "the key \"" + k + "\" is given twice in one object");
       failed_ = true;
     }
@@ -53,7 +53,6 @@ class StrictReader : public nlohmann::json_sax<json> {
  private:
   struct Level {
     json* value;
-    std::string pointer;
     std::string key;  // of the member being read, in an object
   };
 
@@ -63,12 +62,25 @@ class StrictReader : public nlohmann::json_sax<json> {
     return false;
   }
 
+  // The pointer of the open container at `depth`: each is the last element of its array, or
+  // the member being read of its object.
+  std::string pointerOf(size_t depth) const {
+    std::string pointer;
+    for (size_t i = 0; i < depth; ++i) {
+      const Level& parent = levels_[i];
+      pointer = parent.value->is_array() ? jsonPointerAt(pointer, parent.value->size() - 1)
+                                         : jsonPointerAt(pointer, parent.key);
+    }
+    return pointer;
+  }
+
   // The pointer of the value about to be placed.
   std::string here() const {
     if (levels_.empty()) return "";
     const Level& top = levels_.back();
-    return top.value->is_array() ? jsonPointerAt(top.pointer, top.value->size())
-                                 : jsonPointerAt(top.pointer, top.key);
+    std::string pointer = pointerOf(levels_.size() - 1);
+    return top.value->is_array() ? jsonPointerAt(pointer, top.value->size())
+                                 : jsonPointerAt(pointer, top.key);
   }
 
   json* slot(json v) {
@@ -92,11 +104,10 @@ class StrictReader : public nlohmann::json_sax<json> {
   }
 
   bool open(json container) {
-    std::string pointer = here();
     if (levels_.size() >= kMaxJsonDepth)
-      return fail(pointer, "nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+      return fail(here(), "nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
     json* value = slot(std::move(container));
-    levels_.push_back({value, std::move(pointer), {}});
+    levels_.push_back({value, {}});
     return true;
   }
 
