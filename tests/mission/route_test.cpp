@@ -45,7 +45,8 @@ class Route : public ::testing::Test {
   // What the route tells the autopilot and the play commands.
   RouteStatus status() {
     std::optional<RouteStatus> s = CurrentRoute::of(*engine).status();
-    return s ? *s : RouteStatus{-1};
+    if (!s) ADD_FAILURE() << "no route is running";
+    return s.value_or(RouteStatus{});
   }
   SceneObject* zoneOf(int i) { return &stop(i).area->object(); }
   // What the zone does when the bus has stopped in it.
