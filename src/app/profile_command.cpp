@@ -160,7 +160,8 @@ int setValue(KeyValueStore& store, const ProfileArgs& args) {
   if (asked) return write(store, args.key, *asked, text, "");
   int i = 0;
   float f = 0;
-  if (parseNumber(text, i) != Parsed::NotANumber) return write(store, args.key, Type::Int, text, "");
+  if (parseNumber(text, i) != Parsed::NotANumber)
+    return write(store, args.key, Type::Int, text, "");
   if (parseNumber(text, f) != Parsed::NotANumber)
     return write(store, args.key, Type::Float, text, "");
   return write(store, args.key, Type::String, text, "");

@@ -18,6 +18,7 @@
 #include <unordered_map>
 
 #include "platform/log.h"
+#include "platform/store_log.h"
 
 namespace citybus {
 
@@ -30,6 +31,8 @@ constexpr const char* kFileName = "store.db";
 // so that the log stays small without the frame ever running a checkpoint itself.
 constexpr int kCheckpointPages = 256;
 constexpr auto kSyncRetry = std::chrono::seconds(1);
+// How often the writer thread folds the frame log into the file when no save asks sooner.
+constexpr auto kFoldPeriod = std::chrono::milliseconds(100);
 // Opening may wait for another process (a `citybus profile` beside the game) to let go of the
 // file; the game's per-frame commits never wait, they retry at the next frame instead.
 constexpr int kOpenBusyMs = 2000;
@@ -106,8 +109,10 @@ std::string moveAside(const std::string& path, std::string& why) {
     return {};
   }
   // A log left beside the fresh file would be replayed into it, so it must go.
-  for (const char* journal : {"-wal", "-journal"}) {
+  for (const char* journal : {"-wal", "-journal", "-frames0", "-frames1"}) {
     if (!fs::exists(path + journal, ec)) continue;
+    // An empty frame log holds nothing worth a look.
+    if (fs::file_size(path + journal, ec) == 0 && fs::remove(path + journal, ec)) continue;
     fs::rename(path + journal, aside + journal, ec);
     if (ec && !fs::remove(path + journal, ec)) {
       why = "its journal " + inQuotes(path + journal) + " cannot be removed: " + ec.message();
@@ -118,13 +123,93 @@ std::string moveAside(const std::string& path, std::string& why) {
   return aside;
 }
 
-// Makes committed writes durable away from the main thread: a checkpoint syncs the
+// The statements one connection writes with, prepared once.
+struct Statements {
+  Statement begin, upsert, erase, eraseAll, commitTx, rollback, setFolded;
+  bool prepareOn(sqlite3* db) {
+    begin = prepare(db, "BEGIN IMMEDIATE");
+    upsert = prepare(db, "INSERT OR REPLACE INTO kv (key, value) VALUES (?1, ?2)");
+    erase = prepare(db, "DELETE FROM kv WHERE key = ?1");
+    eraseAll = prepare(db, "DELETE FROM kv");
+    commitTx = prepare(db, "COMMIT");
+    rollback = prepare(db, "ROLLBACK");
+    setFolded = prepare(db, "REPLACE INTO meta (key, value) VALUES ('folded', ?1)");
+    return begin && upsert && erase && eraseAll && commitTx && rollback && setFolded;
+  }
+  void reset() {
+    for (Statement* s : {&begin, &upsert, &erase, &eraseAll, &commitTx, &rollback, &setFolded})
+      s->reset();
+  }
+};
+
+// Writes one key's value, or deletes the key, inside the open transaction.
+bool writeRow(Statements& st, std::string_view key, bool present, Type type, int i, float f,
+              std::string_view text) {
+  sqlite3_stmt* statement = present ? st.upsert.get() : st.erase.get();
+  sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+  if (present) {
+    switch (type) {
+      case Type::Int: sqlite3_bind_int(statement, 2, i); break;
+      case Type::Float: sqlite3_bind_double(statement, 2, f); break;
+      case Type::String:
+        sqlite3_bind_text(statement, 2, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+        break;
+    }
+  }
+  return run(statement);
+}
+
+// The sequence number of the last frame-log record folded into the file.
+uint64_t foldedSequence(sqlite3* db) {
+  int rc = SQLITE_OK;
+  std::string text = single(db, "SELECT value FROM meta WHERE key = 'folded'", rc);
+  uint64_t sequence = 0;
+  std::from_chars(text.data(), text.data() + text.size(), sequence);
+  return sequence;
+}
+
+// Folds the records with a sequence above `after` into the file in one transaction, in their
+// order, and notes the last one folded; `last` is then the highest sequence seen.
+bool foldRecords(sqlite3* db, Statements& st, const std::vector<store_log::Record>& records,
+                 uint64_t after, uint64_t& last, std::string& why) {
+  last = after;
+  if (records.empty()) return true;
+  auto failed = [&] {
+    why = sqlite3_errmsg(db);
+    if (!sqlite3_get_autocommit(db)) run(st.rollback.get());
+    return false;
+  };
+  if (!run(st.begin.get())) return failed();
+  for (const store_log::Record& record : records) {
+    if (record.sequence <= after) continue;
+    bool ok = true;
+    bool wellFormed = store_log::forEachOp(record.payload, [&](const store_log::Op& op) {
+      using Kind = store_log::Op::Kind;
+      if (!ok) return;
+      if (op.kind == Kind::Clear)
+        ok = run(st.eraseAll.get());
+      else
+        ok = writeRow(st, op.key, op.kind == Kind::Set, op.type, op.i, op.f, op.s);
+    });
+    if (!ok) return failed();
+    if (!wellFormed) log::error("save store: skipped a damaged part of the frame log");
+    last = std::max(last, record.sequence);
+  }
+  sqlite3_bind_int64(st.setFolded.get(), 1, static_cast<sqlite3_int64>(last));
+  if (!run(st.setFolded.get()) || !run(st.commitTx.get())) return failed();
+  return true;
+}
+
+// The writer thread. With a frame log it folds the logged frames into the file; on request it
+// makes committed writes durable away from the main thread: a checkpoint syncs the
 // write-ahead log to the disk, copies it into the file and syncs the file.
 class Syncer {
  public:
-  // `fileMutex` is held by the main thread's commits; see restartLog().
-  Syncer(const std::string& path, std::string dir, std::mutex& fileMutex)
-      : dir_(std::move(dir)), fileMutex_(fileMutex) {
+  // `fileMutex` is held by the main thread's commits; see restartLog(). `frames` (or null, when
+  // the main thread commits to SQLite itself) outlives the syncer.
+  Syncer(const std::string& path, std::string dir, std::mutex& fileMutex,
+         store_log::FrameLog* frames)
+      : dir_(std::move(dir)), fileMutex_(fileMutex), frames_(frames) {
     sqlite3* raw = nullptr;
     sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     db_.reset(raw);
@@ -132,6 +217,16 @@ class Syncer {
     // Reading once binds this connection to the file's write-ahead log.
     sqlite3_exec(raw, "PRAGMA synchronous=NORMAL; SELECT count(*) FROM sqlite_schema;", nullptr,
                  nullptr, nullptr);
+    if (frames_) {
+      statements_.prepareOn(raw);
+      sqlite3_wal_hook(
+          raw,
+          [](void* self, sqlite3*, const char*, int pages) {
+            if (pages >= kCheckpointPages) static_cast<Syncer*>(self)->checkpointDue_ = true;
+            return SQLITE_OK;
+          },
+          this);
+    }
     // Its lines go to the log of the engine whose thread made it.
     thread_ = std::thread([this, &buffer = log::bound()] {
       log::Bind bind(buffer);
@@ -146,6 +241,7 @@ class Syncer {
     }
     wake_.notify_one();
     thread_.join();
+    statements_.reset();
   }
 
   void request() {
@@ -164,15 +260,46 @@ class Syncer {
       auto due = [this] { return wanted_ || stopping_; };
       if (retrying)
         wake_.wait_for(lock, kSyncRetry, due);
+      else if (frames_)
+        wake_.wait_for(lock, kFoldPeriod, due);
       else
         wake_.wait(lock, due);
       bool last = stopping_;
+      bool sync = wanted_ || last || retrying;
       wanted_ = false;
       lock.unlock();
-      retrying = !checkpoint();
+      bool folded = !frames_ || fold();
+      sync = sync || checkpointDue_;
+      checkpointDue_ = false;
+      retrying = sync && !(folded && checkpoint());
+      // Everything is in the file and synced: the log has nothing left to give.
+      if (last && frames_ && !retrying) {
+        std::string why;
+        if (!frames_->truncateAll(why)) log::warning("save store: " + why);
+      }
       lock.lock();
       if (last) return;
     }
+  }
+
+  // Folds what the main thread has logged since the last fold into the file.
+  bool fold() {
+    std::string why;
+    uint64_t last = 0;
+    bool ok = frames_->take(taken_, why) &&
+              foldRecords(db_.get(), statements_, store_log::parse(taken_), 0, last, why);
+    if (!ok) {
+      if (!foldFailing_)
+        log::error("save store: cannot write the logged frames to " +
+                   inQuotes(sqlite3_db_filename(db_.get(), nullptr)) + " (" + why +
+                   "); they stay in the frame log and are written at the next try");
+      foldFailing_ = true;
+      return false;
+    }
+    if (foldFailing_) log::info("save store: writing the logged frames works again");
+    foldFailing_ = false;
+    frames_->done();
+    return true;
   }
 
   bool checkpoint() {
@@ -217,6 +344,11 @@ class Syncer {
   Db db_;
   std::string dir_;
   std::mutex& fileMutex_;
+  store_log::FrameLog* frames_;
+  Statements statements_;
+  std::string taken_;
+  bool checkpointDue_ = false;
+  bool foldFailing_ = false;
   bool dirSynced_ = false;
   bool failing_ = false;
   std::mutex mutex_;
@@ -288,7 +420,10 @@ struct KeyValueStore::Impl {
 
   Opened open(bool waitForLocks, std::string& why);
   Opened load(std::string& why);
+  // Takes the frame log (unless another store holds it) and folds what a killed run left in it.
+  void openFrameLog();
   bool writePending(std::string& why);
+  bool logPending(std::string& why);
   void close();
 
   std::string dir;
@@ -301,7 +436,12 @@ struct KeyValueStore::Impl {
   bool failing = false;
   // The main thread's connection, and its statements (finalised before it closes).
   Db db;
-  Statement begin, upsert, erase, eraseAll, commitTx, rollback;
+  Statements st;
+  // While this store holds the frame log, a commit appends to it; otherwise (another process
+  // has the log) it writes to SQLite.
+  std::unique_ptr<store_log::FrameLog> frames;
+  store_log::RecordWriter record;
+  uint64_t sequence = 0;
   std::mutex fileMutex;
   std::unique_ptr<Syncer> syncer;
 };
@@ -338,7 +478,39 @@ KeyValueStore::Impl::Impl(std::string dataDir, bool waitForLocks) : dir(std::mov
                "); the file is left as it is and this run's progress is kept in memory only");
     return;
   }
-  syncer = std::make_unique<Syncer>(path, dir, fileMutex);
+  openFrameLog();
+  syncer = std::make_unique<Syncer>(path, dir, fileMutex, frames.get());
+}
+
+void KeyValueStore::Impl::openFrameLog() {
+  std::string why;
+  using Log = store_log::FrameLog;
+  switch (Log::open(path, frames, why)) {
+    case Log::Opened::Yes: break;
+    case Log::Opened::HeldElsewhere:
+      log::info("save store: another store has " + inQuotes(path) +
+                " open; this one commits to it directly");
+      return;
+    case Log::Opened::Failed:
+      log::warning("save store: " + why + "; commits go to " + inQuotes(path) + " directly");
+      return;
+  }
+  const uint64_t folded = foldedSequence(db.get());
+  std::string bytes = frames->readAllAtOpen(why);
+  std::vector<store_log::Record> records = store_log::parse(bytes);
+  std::stable_sort(records.begin(), records.end(),
+                   [](const auto& a, const auto& b) { return a.sequence < b.sequence; });
+  bool pending = !records.empty() && records.back().sequence > folded;
+  if (!why.empty() || !foldRecords(db.get(), st, records, folded, sequence, why) ||
+      (pending && load(why) != Opened::Yes) || !frames->truncateAll(why)) {
+    // Appending after records that were not folded would bury them: commit directly instead.
+    log::error("save store: cannot fold the frame log of " + inQuotes(path) + " (" + why +
+               "); it is kept as it is and commits go to the file directly");
+    frames.reset();
+    return;
+  }
+  if (pending)
+    log::info("save store: wrote the frames a stopped run had logged into " + inQuotes(path));
 }
 
 KeyValueStore::Impl::~Impl() {
@@ -392,14 +564,7 @@ Opened KeyValueStore::Impl::open(bool waitForLocks, std::string& why) {
   Opened loaded = load(why);
   if (loaded != Opened::Yes) return loaded;
 
-  begin = prepare(raw, "BEGIN IMMEDIATE");
-  upsert = prepare(raw, "INSERT OR REPLACE INTO kv (key, value) VALUES (?1, ?2)");
-  erase = prepare(raw, "DELETE FROM kv WHERE key = ?1");
-  eraseAll = prepare(raw, "DELETE FROM kv");
-  commitTx = prepare(raw, "COMMIT");
-  rollback = prepare(raw, "ROLLBACK");
-  if (!begin || !upsert || !erase || !eraseAll || !commitTx || !rollback)
-    return fault(sqlite3_errcode(raw));
+  if (!st.prepareOn(raw)) return fault(sqlite3_errcode(raw));
   sqlite3_busy_timeout(raw, waitForLocks ? kOpenBusyMs : 0);
   // Replaces the automatic checkpoint, which would sync on the main thread.
   sqlite3_wal_hook(
@@ -474,7 +639,7 @@ Opened KeyValueStore::Impl::load(std::string& why) {
 }
 
 void KeyValueStore::Impl::close() {
-  for (Statement* s : {&begin, &upsert, &erase, &eraseAll, &commitTx, &rollback}) s->reset();
+  st.reset();
   db.reset();
 }
 
@@ -520,38 +685,44 @@ bool KeyValueStore::Impl::writePending(std::string& why) {
     why = sqlite3_errmsg(raw);
     return false;
   };
-  if (!run(begin.get())) return failed();
-  if (clearAll && !run(eraseAll.get())) return failed();
+  if (!run(st.begin.get())) return failed();
+  if (clearAll && !run(st.eraseAll.get())) return failed();
   for (const Map::value_type* entry : dirty) {
-    const std::string& key = entry->first;
     const Slot& slot = entry->second;
-    sqlite3_stmt* statement = slot.present ? upsert.get() : erase.get();
-    sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    if (slot.present) {
-      switch (slot.type) {
-        case Type::Int: sqlite3_bind_int(statement, 2, slot.i); break;
-        case Type::Float: sqlite3_bind_double(statement, 2, slot.f); break;
-        case Type::String:
-          sqlite3_bind_text(statement, 2, slot.s.data(), static_cast<int>(slot.s.size()),
-                            SQLITE_STATIC);
-          break;
-      }
-    }
-    if (!run(statement)) return failed();
+    if (!writeRow(st, entry->first, slot.present, slot.type, slot.i, slot.f, slot.s))
+      return failed();
   }
-  return run(commitTx.get()) || failed();
+  return run(st.commitTx.get()) || failed();
+}
+
+bool KeyValueStore::Impl::logPending(std::string& why) {
+  record.begin(sequence + 1);
+  if (clearAll) record.clear();
+  for (const Map::value_type* entry : dirty) {
+    const Slot& slot = entry->second;
+    if (slot.present)
+      record.set(entry->first, slot.type, slot.i, slot.f, slot.s);
+    else
+      record.remove(entry->first);
+  }
+  if (!frames->append(record.end(), why)) return false;
+  ++sequence;
+  return true;
 }
 
 bool KeyValueStore::Impl::commit(bool wait) {
   if (!db || !hasUnsaved()) return true;
+  // The frame log is this store's alone; SQLite's file is shared with the writer thread.
   std::unique_lock file(fileMutex, std::defer_lock);
-  if (wait)
-    file.lock();
-  else if (!file.try_lock())
-    return false;
+  if (!frames) {
+    if (wait)
+      file.lock();
+    else if (!file.try_lock())
+      return false;
+  }
   std::string why;
-  if (!writePending(why)) {
-    if (!sqlite3_get_autocommit(db.get())) run(rollback.get());
+  if (frames ? !logPending(why) : !writePending(why)) {
+    if (!sqlite3_get_autocommit(db.get())) run(st.rollback.get());
     if (!failing)
       log::error("save store: cannot write to " + inQuotes(path) + " (" + why +
                  "); the changes are kept and written at the next commit");

@@ -2,9 +2,13 @@
 // The persistent key-value store that holds the player's profile and the scene hand-over keys.
 //
 // Each key holds one int, float or string. A missing key reads 0, 0.0 or ""; reading a key as
-// another type than it holds reads the missing value. Reads are served from memory; the writes
-// of a frame are committed to SQLite (WAL) in one transaction at the end of that frame, and
-// `save()` commits at once and makes the data durable. A file SQLite finds corrupt is logged,
+// another type than it holds reads the missing value. Reads are served from memory. The writes
+// of a frame are committed at the end of that frame as one record appended to the store's frame
+// log (a killed process keeps it), which a writer thread folds into SQLite (WAL) within a tenth
+// of a second; `save()` commits at once and has the writer thread make the data durable. A
+// second store on the same file while the first is open (`citybus profile` beside the game)
+// commits to SQLite itself, and sees what the first has not folded yet only once it is folded.
+// A file SQLite finds corrupt is logged,
 // moved aside with a timestamp, and play goes on with a fresh store; a file that cannot be
 // opened for another reason (no permission, a lock, a full disk) is left alone and the run goes
 // on in memory, saying why. A failed commit (a full disk) is logged and retried at the next one.
@@ -55,8 +59,8 @@ class KeyValueStore : public EngineSystem {
   // Whether the store is backed by its file (false in memory, or when the file could not be
   // opened or created and the run goes on in memory).
   bool isPersistent() const;
-  // Whether some writes are not yet committed to the file (between frames, or while writing
-  // fails and they wait for the next commit).
+  // Whether some writes are not yet committed (between frames, or while writing fails and they
+  // wait for the next commit).
   bool hasUnsavedChanges() const;
 
   // Commits the writes of this frame.

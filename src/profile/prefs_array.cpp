@@ -58,8 +58,8 @@ size_t readLength(const KeyValueStore& store, std::string_view name) {
   for (size_t i = 0; i < kMaxListLength; ++i)
     if (store.has(elementKey(name, i))) length = i + 1;
   log::warning("save store: the list \"" + std::string(name) + "\" counts " +
-               std::to_string(count) + " elements under \"" + key + "\", more than any list holds;" +
-               " read the " + std::to_string(length) + " stored");
+               std::to_string(count) + " elements under \"" + key +
+               "\", more than any list holds; read the " + std::to_string(length) + " stored");
   return length;
 }
 

@@ -145,7 +145,7 @@ TEST(StoreFile, WhatOneStoreWroteTheNextOneReads) {
   EXPECT_EQ(next.getFloat("Speed"), 0.1f);
 }
 
-TEST(StoreFile, TheEngineCommitsAFramesWritesAtItsEnd) {
+TEST(StoreFile, AFramesWritesAreLoggedAtItsEndAndReachTheFileSoonAfter) {
   TempDir dir;
   EngineOptions options;
   options.dataDir = dir.path();
@@ -156,19 +156,43 @@ TEST(StoreFile, TheEngineCommitsAFramesWritesAtItsEnd) {
   const std::string gold = "SELECT value FROM kv WHERE key = 'Gold'";
 
   store.setInt("Gold", 2000);
-  EXPECT_EQ(sqlOne(file, gold), "<no row>");
   EXPECT_TRUE(store.hasUnsavedChanges());
+  EXPECT_EQ(sqlOne(file, gold), "<no row>");
   engine.runFrame();
-  EXPECT_EQ(sqlOne(file, gold), "2000");
-  EXPECT_FALSE(store.hasUnsavedChanges());
+  EXPECT_FALSE(store.hasUnsavedChanges()) << "the frame's commit logged it";
+  EXPECT_EQ(sqlSoon(file, gold, "2000"), "2000");
 
   store.remove("Gold");
   engine.runFrame();
-  EXPECT_EQ(sqlOne(file, gold), "<no row>");
+  EXPECT_EQ(sqlSoon(file, gold, "<no row>"), "<no row>");
 
   store.setInt("Gold", 5);
   store.save();
-  EXPECT_EQ(sqlOne(file, gold), "5");
+  EXPECT_FALSE(store.hasUnsavedChanges());
+  EXPECT_EQ(sqlSoon(file, gold, "5"), "5");
+}
+
+TEST(StoreFile, ASecondStoreOnTheSameFileCommitsToItDirectly) {
+  TempDir dir;
+  const std::string file = dir.path("store.db");
+  {
+    KeyValueStore first(dir.path());
+    first.setInt("A", 1);
+    first.endOfFrame();
+    log::clear();
+    KeyValueStore second(dir.path());
+    EXPECT_TRUE(log::contains("commits to it directly"));
+    EXPECT_TRUE(second.isPersistent());
+    second.setInt("B", 2);
+    second.endOfFrame();
+    EXPECT_EQ(sqlOne(file, "SELECT value FROM kv WHERE key = 'B'"), "2");
+    first.setInt("C", 3);
+    first.endOfFrame();
+  }
+  KeyValueStore third(dir.path());
+  EXPECT_EQ(third.getInt("A"), 1);
+  EXPECT_EQ(third.getInt("B"), 2);
+  EXPECT_EQ(third.getInt("C"), 3);
 }
 
 TEST(StoreFile, SaveHasCommittedWhenItReturnsWhileTheWriterThreadSyncs) {
@@ -177,8 +201,8 @@ TEST(StoreFile, SaveHasCommittedWhenItReturnsWhileTheWriterThreadSyncs) {
   options.dataDir = dir.path();
   Engine engine(options);
   KeyValueStore& store = engine.service<KeyValueStore>();
-  // Each save hands a sync to the writer thread, which then starts the log over; saves coming
-  // fast on each other's heels find it at that work.
+  // Each save hands a sync to the writer thread, which then starts SQLite's log over; saves
+  // coming fast on each other's heels find it at that work.
   int uncommitted = 0;
   for (int i = 0; i < 300; ++i) {
     store.setInt("Gold", i);
@@ -187,7 +211,7 @@ TEST(StoreFile, SaveHasCommittedWhenItReturnsWhileTheWriterThreadSyncs) {
     uncommitted += store.hasUnsavedChanges();
   }
   EXPECT_EQ(uncommitted, 0) << "saves returned with their writes left for a later frame";
-  EXPECT_EQ(sqlOne(dir.path("store.db"), "SELECT value FROM kv WHERE key = 'Gold'"), "299");
+  EXPECT_EQ(sqlSoon(dir.path("store.db"), "SELECT value FROM kv WHERE key = 'Gold'", "299"), "299");
 }
 
 TEST(StoreFile, ACorruptFileIsMovedAsideAndAFreshStoreStarts) {

@@ -33,6 +33,19 @@ inline std::string sqlOne(const std::string& path, const std::string& sql) {
   return result;
 }
 
+// What `sql` gives once it gives `expected`, or after 10 s what it gives then: for what the
+// store's writer thread writes to the file soon, but not at once.
+inline std::string sqlSoon(const std::string& path, const std::string& sql,
+                           const std::string& expected) {
+  std::string got;
+  for (int tries = 0; tries < 2000; ++tries) {
+    got = sqlOne(path, sql);
+    if (got == expected) break;
+    usleep(5000);
+  }
+  return got;
+}
+
 namespace citybus {
 inline void PrintTo(const KeyValueStore::Entry& e, std::ostream* out) {
   *out << "{" << ::testing::PrintToString(e.key) << ", type " << static_cast<int>(e.type) << ", "
