@@ -12,6 +12,7 @@
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/store.h"
+#include "platform/store_log.h"
 #include "store/support.h"
 
 using namespace citybus;
@@ -193,6 +194,73 @@ TEST(StoreFile, ASecondStoreOnTheSameFileCommitsToItDirectly) {
   EXPECT_EQ(third.getInt("A"), 1);
   EXPECT_EQ(third.getInt("B"), 2);
   EXPECT_EQ(third.getInt("C"), 3);
+}
+
+TEST(StoreFrameLog, ReadingStopsAtTheFirstTornOrDamagedRecord) {
+  store_log::RecordWriter writer;
+  std::string bytes;
+  for (uint64_t n = 1; n <= 3; ++n) {
+    writer.begin(n);
+    writer.set("Gold", Type::Int, static_cast<int>(n), 0, "");
+    writer.set("Name", Type::String, 0, 0, std::string(n, 'x'));
+    writer.remove("Old");
+    bytes += writer.end();
+  }
+  const size_t one = bytes.size() / 3;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    size_t records;
+  };
+  std::string flipped = bytes;
+  flipped[one + one / 2] ^= 0x20;
+  const Case cases[] = {
+      {"intact", bytes, 3},
+      {"cut short", bytes.substr(0, bytes.size() - 1), 2},
+      {"only a header", bytes.substr(0, one + 8), 1},
+      {"a byte changed in the second", flipped, 1},
+      {"zeros after", bytes + std::string(64, '\0'), 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto records = store_log::parse(c.bytes);
+    ASSERT_EQ(records.size(), c.records);
+    for (size_t r = 0; r < records.size(); ++r) EXPECT_EQ(records[r].sequence, r + 1);
+  }
+  auto records = store_log::parse(bytes);
+  std::vector<std::string> ops;
+  EXPECT_TRUE(store_log::forEachOp(records[1].payload, [&](const store_log::Op& op) {
+    ops.push_back(std::string(op.key) + "=" +
+                  (op.kind == store_log::Op::Kind::Remove ? "removed"
+                   : op.type == Type::Int                 ? std::to_string(op.i)
+                                                          : std::string(op.s)));
+  }));
+  EXPECT_EQ(ops, (std::vector<std::string>{"Gold=2", "Name=xx", "Old=removed"}));
+}
+
+TEST(StoreFrameLog, AtOpenOnlyRecordsNotYetInTheFileAreFoldedAndJunkAfterThemIsSkipped) {
+  TempDir dir;
+  const std::string frames = dir.path("store.db-frames0");
+  std::string stale;
+  {
+    KeyValueStore store(dir.path());
+    store.setInt("Gold", 1);
+    store.endOfFrame();
+    stale = readFile(frames);  // the record of Gold 1, folded later
+    store.setInt("Gold", 2);
+    store.endOfFrame();
+  }
+  EXPECT_EQ(std::filesystem::file_size(frames), 0u) << "a store that closes leaves no log";
+  std::ofstream(frames, std::ios::binary) << stale << "torn";
+  EXPECT_EQ(KeyValueStore(dir.path()).getInt("Gold"), 2) << "the stale record is not folded again";
+
+  // A record the file has not seen yet (the run was killed before its fold) is.
+  store_log::RecordWriter writer;
+  writer.begin(1000);
+  writer.set("Gold", Type::Int, 3, 0, "");
+  std::ofstream(frames, std::ios::binary) << writer.end() << "torn";
+  EXPECT_EQ(KeyValueStore(dir.path()).getInt("Gold"), 3);
+  EXPECT_EQ(sqlOne(dir.path("store.db"), "SELECT value FROM kv WHERE key = 'Gold'"), "3");
 }
 
 TEST(StoreFile, SaveHasCommittedWhenItReturnsWhileTheWriterThreadSyncs) {
