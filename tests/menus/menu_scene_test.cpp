@@ -108,6 +108,22 @@ TEST_F(MenuContent, AFreshStartShowsTheMainScreenAfterItsDelayBehindTheFirstRunS
   EXPECT_TRUE(engine.world().find("Canvas")->getComponent<Canvas>()->enabled());
 }
 
+// The garage's start resets a profile of another version; the menu must not end up with its
+// canvas off and no first-run screen to switch it on.
+TEST_F(MenuContent, AProfileResetByTheVersionCheckStartsAgainAtTheFirstRunScreen) {
+  openMenuPastFirstRun();
+  profile().Version("1.0");
+  for (int load = 1; load <= 2; ++load) {
+    SCOPED_TRACE("load " + std::to_string(load) + " after the reset");
+    openMenu();
+    ASSERT_NE(profile().Version(), "1.0") << "the garage's start resets the profile";
+    auto& canvas = *engine.world().find("Canvas")->getComponent<Canvas>();
+    EXPECT_TRUE(canvas.enabled() || shows("FirstRun/FirstScreen"));
+    if (shows("FirstRun/FirstScreen")) press("FirstRun/FirstScreen/Start");
+    EXPECT_TRUE(canvas.enabled());
+  }
+}
+
 TEST_F(MenuContent, TheGarageButtonSetsTheFlagsAndShowsTheGarageOnceTheCameraIsThere) {
   openMenuPastFirstRun();
   Vec3 mainPose = engine.world().find("Main Camera")->transform().position();

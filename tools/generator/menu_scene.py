@@ -35,6 +35,9 @@ DELAYS = {"menuOpenTime": 0.5, "menuReturnTime": 1.0, "garajOpenTime": 1.0,
 
 
 def menu_scene():
+    # Objects start in file order. The garage's start may reset the profile (a new version), so
+    # it comes before the menu and the first-run screen: both then see the reset profile and
+    # agree on whether this is a first run.
     return {"objects": [
         _camera(),
         node("Turntable", [comp("MeshRenderer", mesh="turntable",
