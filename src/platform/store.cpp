@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
@@ -252,6 +253,17 @@ class Syncer {
     wake_.notify_one();
   }
 
+  // Called by the main thread after each append to the frame log: wakes the thread only when
+  // it sleeps with nothing to fold, so a frame pays for a wake-up once per fold at most.
+  void logged() {
+    if (!idle_.exchange(false)) return;
+    {
+      std::lock_guard lock(mutex_);
+      loggedWhileIdle_ = true;
+    }
+    wake_.notify_one();
+  }
+
  private:
   void loop() {
     std::unique_lock lock(mutex_);
@@ -260,15 +272,21 @@ class Syncer {
       auto due = [this] { return wanted_ || stopping_; };
       if (retrying)
         wake_.wait_for(lock, kSyncRetry, due);
-      else if (frames_)
+      else if (frames_ && !idle_)
+        // More frames come in the meantime, and one fold takes them all.
         wake_.wait_for(lock, kFoldPeriod, due);
       else
-        wake_.wait(lock, due);
+        wake_.wait(lock, [&] { return due() || loggedWhileIdle_; });
+      loggedWhileIdle_ = false;
       bool last = stopping_;
       bool sync = wanted_ || last || retrying;
       wanted_ = false;
       lock.unlock();
-      bool folded = !frames_ || fold();
+      // From here an append wakes the thread, unless the fold finds work and it stays busy.
+      if (frames_) idle_ = true;
+      bool took = false;
+      bool folded = !frames_ || fold(took);
+      if (took || !folded) idle_ = false;
       sync = sync || checkpointDue_;
       checkpointDue_ = false;
       retrying = sync && !(folded && checkpoint());
@@ -282,12 +300,14 @@ class Syncer {
     }
   }
 
-  // Folds what the main thread has logged since the last fold into the file.
-  bool fold() {
+  // Folds what the main thread has logged since the last fold into the file; `took` says
+  // whether there was anything.
+  bool fold(bool& took) {
     std::string why;
     uint64_t last = 0;
-    bool ok = frames_->take(taken_, why) &&
-              foldRecords(db_.get(), statements_, store_log::parse(taken_), 0, last, why);
+    bool ok = frames_->take(taken_, why);
+    took = !taken_.empty();
+    ok = ok && foldRecords(db_.get(), statements_, store_log::parse(taken_), 0, last, why);
     if (!ok) {
       if (!foldFailing_)
         log::error("save store: cannot write the logged frames to " +
@@ -349,6 +369,9 @@ class Syncer {
   std::string taken_;
   bool checkpointDue_ = false;
   bool foldFailing_ = false;
+  // Whether the thread sleeps until an append wakes it; loggedWhileIdle_ is that wake-up.
+  std::atomic<bool> idle_{false};
+  bool loggedWhileIdle_ = false;
   bool dirSynced_ = false;
   bool failing_ = false;
   std::mutex mutex_;
@@ -707,6 +730,7 @@ bool KeyValueStore::Impl::logPending(std::string& why) {
   }
   if (!frames->append(record.end(), why)) return false;
   ++sequence;
+  if (syncer) syncer->logged();
   return true;
 }
 
