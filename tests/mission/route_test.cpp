@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "ads/ad_requests.h"
 #include "mission/back_down_counter_script.h"
@@ -147,6 +148,19 @@ TEST_F(Route, AFreeMapPaysEveryStopAddsTimeAndNeverRepeatsAStop) {
   EXPECT_EQ(status().zone->object, zoneOf(route->busStopIndex));
   EXPECT_NEAR(route->endingTime, ending + 60, 1e-3);
   EXPECT_EQ(engine->clock().timeScale(), 1.0f);
+}
+
+TEST_F(Route, GoldPaidNearTheIntLimitStopsAtIt) {
+  const int max = std::numeric_limits<int>::max();
+  play("Route", "7");
+  Database::Instance().Gold(max - 100);
+  route->Win();
+  EXPECT_EQ(Database::Instance().Gold(), max);
+
+  play("FreeRoute", "FREE 1");
+  Database::Instance().Gold(max - 50);
+  complete(route->busStopIndex);
+  EXPECT_EQ(Database::Instance().Gold(), max);
 }
 
 TEST_F(Route, TheDeadlineLosesAndExtraTimeBringsThePlayerBack) {
