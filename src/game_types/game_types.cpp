@@ -2,12 +2,15 @@
 
 #include "autopilot/street_grid.h"
 #include "garage/car_color.h"
+#include "garage/daily_reward_system.h"
 #include "garage/marketing.h"
 #include "menus/first_screen_controller.h"
 #include "menus/level_menu_controller.h"
 #include "menus/menu.h"
 #include "menus/menu_controller.h"
 #include "menus/panel_controller.h"
+#include "menus/test_system.h"
+#include "menus/test_system_answer.h"
 #include "mission/back_down_counter_script.h"
 #include "mission/bus_similator_manager.h"
 #include "mission/bus_stop_area_script.h"
@@ -47,11 +50,15 @@ void registerGameTypes(TypeRegistry& types) {
   types.add<Marketing>();
   types.add<CarColor>();
   types.add<CarIsSpecial>();
+  types.add<DailyRewardSystem>();
   types.add<Menu>();
   types.add<MenuController>();
   types.add<PanelController>();
   types.add<FirstScreenController>();
   types.add<LevelMenuController>();
+  types.add<TestSystem>();
+  types.add<TestSystemTrueAnswer>();
+  types.add<TestSystemFalseAnswer>();
 }
 
 }  // namespace citybus

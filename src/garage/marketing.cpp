@@ -4,13 +4,13 @@
 
 #include "ads/ad_requests.h"
 #include "catalogue/game_configs.h"
+#include "garage/profile_version.h"
 #include "mission/material_loader.h"
 #include "platform/application.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/scene_file.h"
-#include "platform/store.h"
 #include "profile/database.h"
 #include "vehicle_extras/car_is_special.h"
 
@@ -44,18 +44,7 @@ void Marketing::onStart() {
   Database& p = profile();
   log::info("Database.Instance.CurrentBus " + std::to_string(p.CurrentBus()));
   if (resetDB) p.Reset();
-  if (p.Version() != GameConfigs::Version) {
-    const int kept = p.Gold();
-    p.Reset();
-    p.AddGold(kept);
-  }
-  KeyValueStore& store = engine().service<KeyValueStore>();
-  if (store.getInt("OneTime") != 1) {
-    store.setInt("OneTime", 1);
-    p.CurrentBus(0);
-    log::info("Database.Instance.CurrentBus " + std::to_string(p.CurrentBus()));
-    p.addBus("bus_modern");
-  }
+  checkProfileVersion(engine());
   LoadCurrentBus();
   UpdateGoldText();
   engine().invokeRepeating(*this, "UpdateGoldText", 10, 10);

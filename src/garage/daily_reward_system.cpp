@@ -1,0 +1,78 @@
+#include "garage/daily_reward_system.h"
+
+#include "catalogue/game_configs.h"
+#include "garage/marketing.h"
+#include "garage/profile_version.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "profile/database.h"
+#include "profile/local_clock.h"
+
+namespace citybus {
+
+void DailyRewardSystem::onStart() {
+  checkProfileVersion(engine());
+  if (buttons.size() != kDays)
+    log::warning("DailyRewardSystem on \"" + object().name() + "\": buttons holds " +
+                 std::to_string(buttons.size()) + " entries, not " + std::to_string(kDays));
+  for (const Ref<Button>& b : buttons)
+    if (b) b->interactable = false;
+
+  Database& profile = Database::Instance();
+  currentday = engine().service<LocalClock>().dayNumber();
+  const int given = profile.DailyRewardGiven();
+  if (given == currentday) {
+    object().setActive(false);
+    return;
+  }
+  // A gap of two days or more (or nothing ever paid) starts the cycle again today; a negative
+  // gap, from a clock set back, does not.
+  if (currentday - given >= 2) profile.DailyRewardDay(currentday);
+  const int k = currentday - profile.DailyRewardDay();
+  if (k >= 0 && k < kDays)
+    GiveReward(k + 1);
+  else
+    object().setActive(false);
+}
+
+void DailyRewardSystem::GiveReward(int day) {
+  log::info("Reward gvng for:" + std::to_string(day1_reward));
+  Database& profile = Database::Instance();
+  const int gold[] = {day1_reward, day2_reward, day3_reward, day4_reward};
+  if (day >= 1 && day < kDays) {
+    lightButton(day);
+    profile.AddGold(gold[day - 1]);
+    if (market)
+      market->UpdateGoldText();
+    else
+      log::warning("DailyRewardSystem on \"" + object().name() +
+                   "\": market is not set, so the gold labels wait for their next refresh");
+  } else if (day == kDays) {
+    if (GameConfigs::GetBusID(big_reward) < 0) {
+      log::error("DailyRewardSystem on \"" + object().name() + "\": big_reward \"" + big_reward +
+                 "\" is not a bus of the catalogue; nothing is granted");
+    } else {
+      lightButton(day);
+      profile.addBus(big_reward);
+    }
+  }
+  profile.DailyRewardGiven(currentday);
+}
+
+void DailyRewardSystem::lightButton(int day) {
+  if (day <= static_cast<int>(buttons.size()) && buttons[day - 1])
+    buttons[day - 1]->interactable = true;
+}
+
+void DailyRewardSystem::describe(TypeBuilder<DailyRewardSystem>& t) {
+  t.name("DailyRewardSystem");
+  t.field("day1_reward", &DailyRewardSystem::day1_reward);
+  t.field("day2_reward", &DailyRewardSystem::day2_reward);
+  t.field("day3_reward", &DailyRewardSystem::day3_reward);
+  t.field("day4_reward", &DailyRewardSystem::day4_reward);
+  t.field("big_reward", &DailyRewardSystem::big_reward);
+  t.field("buttons", &DailyRewardSystem::buttons);
+  t.field("market", &DailyRewardSystem::market);
+}
+
+}  // namespace citybus
