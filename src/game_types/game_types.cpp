@@ -4,10 +4,12 @@
 #include "garage/car_color.h"
 #include "garage/daily_reward_system.h"
 #include "garage/marketing.h"
+#include "localisation/dil.h"
 #include "menus/first_screen_controller.h"
 #include "menus/level_menu_controller.h"
 #include "menus/menu.h"
 #include "menus/menu_controller.h"
+#include "menus/options_menu_controller.h"
 #include "menus/panel_controller.h"
 #include "menus/test_system.h"
 #include "menus/test_system_answer.h"
@@ -59,6 +61,8 @@ void registerGameTypes(TypeRegistry& types) {
   types.add<TestSystem>();
   types.add<TestSystemTrueAnswer>();
   types.add<TestSystemFalseAnswer>();
+  types.add<Dil>();
+  types.add<OptionsMenuController>();
 }
 
 }  // namespace citybus

@@ -39,6 +39,11 @@ class ContentLoader {
   const std::string& dir() const { return dir_; }
   std::string scenePath(std::string_view sceneName) const;
   std::string templatePath(std::string_view templateName) const;
+  // content/text/NAME.txt, a text resource such as the language table.
+  std::string textPath(std::string_view textName) const;
+
+  // The whole of a text resource, which must be UTF-8. Throws ContentError naming the file.
+  std::string readText(std::string_view textName) const;
 
   // The scene names of the build list, in order. Throws ContentError.
   const std::vector<std::string>& buildList();

@@ -1,0 +1,143 @@
+#include "localisation/dil.h"
+
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/scene_file.h"
+#include "platform/ui.h"
+#include "profile/database.h"
+
+namespace citybus {
+
+namespace {
+// The engine's one dictionary, which outlives the scenes.
+struct SharedDictionary {
+  std::unordered_map<std::string, std::string> entries;
+};
+}  // namespace
+
+std::unordered_map<std::string, std::string>& Dil::dictionary() const {
+  return engine().service<SharedDictionary>().entries;
+}
+
+void Dil::onStart() {
+  langId = Database::Instance().Lang();
+  ProcessCSV();
+  langId = checkedLanguage(langId);
+  // A table that stopped loading leaves the scene in the base language.
+  if (loaded_) UpdateTexts();
+}
+
+void Dil::onDestroy() { UpdateTextsBack(); }
+
+void Dil::ProcessCSV() {
+  diction.clear();
+  columns_ = 0;
+  loaded_ = false;
+  std::string path = engine().content().textPath(csvFile);
+  std::string text;
+  try {
+    text = engine().content().readText(csvFile);
+  } catch (const ContentError& e) {
+    log::error(std::string("language table: ") + e.what());
+    matcher_ = KeyMatcher();
+    return;
+  }
+  LanguageTable table = parseLanguageTable(text);
+  for (size_t row : table.emptyKeyRows)
+    log::warning(path + ": row " + std::to_string(row) + " has an empty key and is left out");
+  if (table.fault) log::error(path + ": " + *table.fault);
+  diction = std::move(table.rows);
+  columns_ = table.columns;
+  loaded_ = !table.fault;
+  // The keys are the same in every language, so one automaton serves every switch.
+  std::vector<std::string_view> keys;
+  keys.reserve(diction.size());
+  for (const LanguageRow& row : diction) keys.push_back(row.front());
+  matcher_ = KeyMatcher(keys);
+}
+
+void Dil::UpdateDictionary() {
+  auto& entries = dictionary();
+  for (const LanguageRow& row : diction) entries[row.front()] = row[static_cast<size_t>(langId)];
+}
+
+void Dil::UpdateTexts() {
+  if (langId == 0) return;
+  UpdateDictionary();
+  texts.clear();
+  auto& entries = dictionary();
+  auto size = entries.find("font_size");
+  std::optional<int> percent;
+  if (size == entries.end())
+    log::error("HATA: the language table has no \"font_size\" row");
+  else if (!(percent = parsePercent(size->second)))
+    log::error("HATA: \"font_size\" of language " + std::to_string(langId) + " is not a whole number: \"" +
+               size->second + "\"");
+  else if (*percent <= 0)
+    log::error("HATA: \"font_size\" of language " + std::to_string(langId) +
+               " must be above 0, not " + size->second);
+  else
+    fontPercent_ = *percent;
+  fontsize = static_cast<float>(fontPercent_) / 100;
+  for (Text* txt : world().findObjectsOfType<Text>(true)) Process(*txt);
+  translated = true;
+}
+
+void Dil::Process(Text& txt) {
+  int row = matcher_.best(txt.text);
+  if (row < 0) {
+    log::warning("[HATA] Dil verisi bulunamadı [" + txt.text + "] Dil no:" +
+                 std::to_string(langId));
+    return;
+  }
+  const std::string& key = diction[static_cast<size_t>(row)].front();
+  SafeText kept(txt, txt.text);
+  txt.text = replaceAll(txt.text, key, dictionary()[key]);
+  // Whole numbers, so that the way back can restore the size it kept.
+  txt.fontSize = static_cast<int>(static_cast<long long>(txt.fontSize) * fontPercent_ / 100);
+  kept.shown = txt.text;
+  kept.shownSize = txt.fontSize;
+  texts.push_back(std::move(kept));
+}
+
+void Dil::UpdateTextsBack() {
+  if (!translated) return;
+  for (const SafeText& s : texts) {
+    Text* txt = s.text.get();
+    if (!txt) continue;
+    // What the game has written since (gold, prices, the countdown) is newer than the base text.
+    if (txt->text == s.shown) txt->text = s.first;
+    if (txt->fontSize == s.shownSize) txt->fontSize = s.firstSize;
+  }
+  texts.clear();
+  translated = false;
+}
+
+void Dil::SetLang(int id) {
+  UpdateTextsBack();
+  langId = checkedLanguage(id);
+  Database::Instance().Lang(langId);
+  UpdateTexts();
+}
+
+int Dil::checkedLanguage(int id) const {
+  if (id >= 0 && static_cast<size_t>(id) < std::max<size_t>(columns_, 1)) return id;
+  log::warning("language " + std::to_string(id) + " is not in the language table " +
+               engine().content().textPath(csvFile) + " (" + std::to_string(columns_) +
+               " columns); the base language is used");
+  return 0;
+}
+
+void Dil::describe(TypeBuilder<Dil>& t) {
+  t.name("Dil");
+  t.field("csvFile", &Dil::csvFile);
+  t.field("langId", &Dil::langId);
+  t.field("fontsize", &Dil::fontsize);
+  t.field("translated", &Dil::translated);
+  t.op("ProcessCSV", &Dil::ProcessCSV);
+  t.op("UpdateTexts", &Dil::UpdateTexts);
+  t.op("UpdateTextsBack", &Dil::UpdateTextsBack);
+  t.op("SetLang", &Dil::SetLang);
+}
+
+}  // namespace citybus

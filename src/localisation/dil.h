@@ -1,0 +1,65 @@
+#pragma once
+// Translates every text of the loaded scenes into the player's language from the language
+// table, and back. Language 0 is the base language, the scenes' own texts; language k is the
+// table's column k.
+//
+// A text takes the row of the longest key that occurs in it (rows are sorted longest first and
+// the first found wins); every occurrence of that key is replaced, and the font size is scaled
+// by the language's "font_size" percentage in whole numbers. The way back restores each text
+// and size exactly as they were, unless the game has rewritten them since.
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "localisation/key_matcher.h"
+#include "localisation/language_table.h"
+#include "localisation/safe_text.h"
+#include "platform/registry.h"
+#include "platform/scene.h"
+
+namespace citybus {
+
+class Text;
+
+class Dil : public Component {
+ public:
+  std::string csvFile = "languages";  // the text resource holding the language table
+  int langId = 0;
+  std::vector<LanguageRow> diction;
+  float fontsize = 1;
+  bool translated = false;
+  std::vector<SafeText> texts;
+
+  // Key to text of the language in force, shared by every Dil of the running engine.
+  std::unordered_map<std::string, std::string>& dictionary() const;
+
+  // Reads the language from the profile, loads the table and translates the scene.
+  void onStart() override;
+  // Gives back the base texts of what outlives the scene, so that the next scene's Dil does not
+  // translate (and shrink) them a second time.
+  void onDestroy() override;
+
+  void ProcessCSV();
+  void UpdateDictionary();
+  void UpdateTexts();
+  void Process(Text& txt);
+  void UpdateTextsBack();
+  void SetLang(int id);
+
+  // The number of languages of the table, the base one included (0 before it is loaded).
+  int languageCount() const { return static_cast<int>(columns_); }
+
+  static void describe(TypeBuilder<Dil>& t);
+
+ private:
+  // `id` when the table has that language, else the base language, with a warning.
+  int checkedLanguage(int id) const;
+
+  KeyMatcher matcher_;
+  size_t columns_ = 0;
+  bool loaded_ = false;   // the table was read to its end
+  int fontPercent_ = 100;
+};
+
+}  // namespace citybus
