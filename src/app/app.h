@@ -21,6 +21,7 @@ void addPlayCommand(CLI::App& app, AppOptions& options);
 void addProfileCommand(CLI::App& app, AppOptions& options);
 void addAutoplayCommand(CLI::App& app, AppOptions& options);
 void addValidateCommand(CLI::App& app, AppOptions& options);
+void addLangCommand(CLI::App& app, AppOptions& options);
 // What plain `citybus` does.
 int playDefault(const AppOptions& options);
 // Plays a choice headlessly with the autopilot on the profile of `options`; a mission numbered

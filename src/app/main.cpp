@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
   citybus::addProfileCommand(app, options);
   citybus::addAutoplayCommand(app, options);
   citybus::addValidateCommand(app, options);
+  citybus::addLangCommand(app, options);
 
   CLI11_PARSE(app, argc, argv);
   if (app.get_subcommands().empty()) return citybus::playDefault(options);

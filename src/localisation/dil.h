@@ -9,6 +9,7 @@
 // and size exactly as they were, unless the game has rewritten them since.
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -22,9 +23,12 @@ namespace citybus {
 
 class Text;
 
+// The text resource that scenes name for the language table.
+inline constexpr std::string_view kLanguageTable = "languages";
+
 class Dil : public Component {
  public:
-  std::string csvFile = "languages";  // the text resource holding the language table
+  std::string csvFile{kLanguageTable};  // the text resource holding the language table
   int langId = 0;
   std::vector<LanguageRow> diction;
   float fontsize = 1;

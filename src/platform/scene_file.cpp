@@ -6,6 +6,7 @@
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/scene_builder.h"
+#include "platform/utf8.h"
 
 namespace citybus {
 
@@ -25,34 +26,6 @@ std::string ContentLoader::templatePath(std::string_view templateName) const {
 std::string ContentLoader::textPath(std::string_view textName) const {
   return dir_ + "/text/" + std::string(textName) + ".txt";
 }
-
-namespace {
-// The position of the first byte that does not belong to a well-formed UTF-8 sequence, or
-// npos.
-size_t firstBadUtf8(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t more = c >= 0xC2 && c < 0xE0 ? 1 : c >= 0xE0 && c < 0xF0 ? 2 : c >= 0xF0 && c < 0xF5 ? 3 : 0;
-    if (more == 0 || i + more >= s.size()) return i;
-    uint32_t cp = c & (0x3F >> more);
-    for (size_t k = 1; k <= more; ++k) {
-      auto d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xC0) != 0x80) return i;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    // Overlong forms, surrogates and code points past U+10FFFF.
-    if ((more == 2 && cp < 0x800) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp < 0xE000))
-      return i;
-    i += more + 1;
-  }
-  return std::string_view::npos;
-}
-}  // namespace
 
 std::string ContentLoader::readText(std::string_view textName) const {
   const std::string path = textPath(textName);
