@@ -66,7 +66,7 @@ TEST_F(Options, TheSoundButtonSwitchesTheVolumeAndShowsTheMatchingIcon) {
 }
 
 TEST_F(Options, APausePanelAsksForAnInterstitialStopsTimeFromTheNextFrameAndResumes) {
-  RecordingAds ads;
+  RecordingAds ads(engine);
   options->IfOptions = true;
   options->Pause();
   options->Pause();
