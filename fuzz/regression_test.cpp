@@ -38,7 +38,8 @@ TEST_P(FuzzRegressions, EveryInputThatEverFailedNowPasses) {
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzRegressions,
                          ::testing::Values(Target{"scene_file", citybus::fuzz::sceneFile},
                                            Target{"template", citybus::fuzz::templateFile},
-                                           Target{"profile_values", citybus::fuzz::profileValues}),
+                                           Target{"profile_values", citybus::fuzz::profileValues},
+                                           Target{"language_table", citybus::fuzz::languageTable}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

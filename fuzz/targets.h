@@ -4,8 +4,7 @@
 // the clang build (fuzz_main.cpp); the regression test runs every input that ever failed
 // through them in the ordinary test build.
 //
-// A target's name is its folder under regressions/ and corpus/; the language table's target
-// joins this list when the table exists.
+// A target's name is its folder under regressions/ and corpus/.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,5 +19,9 @@ int templateFile(const std::uint8_t* data, std::size_t size);
 // read through the player profile, the quality settings and the bus spawn as the start of a
 // game would.
 int profileValues(const std::uint8_t* data, std::size_t size);
+// The bytes as the language table: loaded by a Dil over texts that its own keys match, every
+// language chosen in turn and then the base one again, which must give back every text and
+// size exactly.
+int languageTable(const std::uint8_t* data, std::size_t size);
 
 }  // namespace citybus::fuzz

@@ -1,0 +1,137 @@
+// A language switch: the pass that finds each text's best key with one automaton over all the
+// keys, against trying every key on every text in rank order, on the content's own table over
+// the menu scene's texts and on 1,000 rows x 5,000 texts. Both passes must give the same texts.
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "game_types/game_types.h"
+#include "localisation/dil.h"
+#include "localisation/key_matcher.h"
+#include "localisation/language_table.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/scene_file.h"
+#include "platform/scene_manager.h"
+#include "platform/ui.h"
+#include "report.h"
+
+namespace {
+
+using namespace citybus;
+
+struct Work {
+  std::vector<LanguageRow> rows;  // sorted, best first
+  std::vector<std::string> texts;
+};
+
+// The value each key has in language 1: its last row's, as the dictionary holds it.
+std::unordered_map<std::string, std::string> dictionaryOf(const Work& w) {
+  std::unordered_map<std::string, std::string> d;
+  for (const LanguageRow& row : w.rows) d[row.front()] = row[1];
+  return d;
+}
+
+void naivePass(const Work& w, const std::unordered_map<std::string, std::string>& d,
+               std::vector<std::string>& out) {
+  for (size_t i = 0; i < w.texts.size(); ++i) {
+    out[i] = w.texts[i];
+    for (const LanguageRow& row : w.rows)
+      if (w.texts[i].find(row.front()) != std::string::npos) {
+        out[i] = replaceAll(w.texts[i], row.front(), d.at(row.front()));
+        break;
+      }
+  }
+}
+
+void fastPass(const Work& w, const KeyMatcher& m, const std::unordered_map<std::string, std::string>& d,
+              std::vector<std::string>& out) {
+  for (size_t i = 0; i < w.texts.size(); ++i) {
+    int row = m.best(w.texts[i]);
+    out[i] = row < 0 ? w.texts[i]
+                     : replaceAll(w.texts[i], w.rows[static_cast<size_t>(row)].front(),
+                                  d.at(w.rows[static_cast<size_t>(row)].front()));
+  }
+}
+
+void compare(benchmark::State& state, const Work& w) {
+  if (w.rows.empty() || w.texts.empty()) {
+    state.SkipWithError("nothing to translate");
+    return;
+  }
+  std::vector<std::string_view> keys;
+  for (const LanguageRow& row : w.rows) keys.push_back(row.front());
+  KeyMatcher matcher(keys);
+  auto d = dictionaryOf(w);
+  std::vector<std::string> fast(w.texts.size()), naive(w.texts.size());
+  fastPass(w, matcher, d, fast);
+  naivePass(w, d, naive);
+  if (fast != naive) {
+    state.SkipWithError("the two passes translate differently");
+    return;
+  }
+  state.counters["rows"] = static_cast<double>(w.rows.size());
+  state.counters["texts"] = static_cast<double>(w.texts.size());
+  bench::runAgainst(
+      state, [&] { fastPass(w, matcher, d, fast); }, [&] { naivePass(w, d, naive); }, 1,
+      bench::atMost(0.1));
+}
+
+void BM_LanguageSwitchMenu(benchmark::State& state) {
+  log::setEcho(false);
+  Engine engine;
+  registerGameTypes(engine.types());
+  Work w;
+  try {
+    LanguageTable table = parseLanguageTable(engine.content().readText(kLanguageTable));
+    w.rows = std::move(table.rows);
+  } catch (const ContentError& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  if (!engine.scenes().loadNow("0-Menu")) {
+    state.SkipWithError("the menu scene does not load");
+    return;
+  }
+  for (Text* t : engine.world().findObjectsOfType<Text>(true)) w.texts.push_back(t->text);
+  compare(state, w);
+}
+BENCHMARK(BM_LanguageSwitchMenu)->Unit(benchmark::kMicrosecond);
+
+std::string word(Random& random, int syllables) {
+  static const char* kParts[] = {"ka", "ro", "me", "ti", "sul", "an", "der", "bo", "lin", "ve",
+                                 "ş", "ğı", "жи", "nö", "pa", "gu"};
+  std::string s;
+  for (int i = 0; i < syllables; ++i) s += kParts[random.range(0, 16)];
+  return s;
+}
+
+// 1,000 keys of one to six syllables, many sharing beginnings and endings, and 5,000 texts of
+// a few words, seven in ten holding a key.
+Work syntheticWork() {
+  Random random(17);
+  std::string table = "font_size@90\n";
+  std::vector<std::string> keys;
+  for (int k = 0; k < 1000; ++k) {
+    keys.push_back(word(random, random.range(1, 7)) + (k % 3 ? " " + word(random, 2) : ""));
+    table += keys.back() + "@" + word(random, 3) + "\n";
+  }
+  Work w;
+  w.rows = parseLanguageTable(table).rows;
+  for (int t = 0; t < 5000; ++t) {
+    std::string text = word(random, 3) + " " + word(random, 2);
+    if (random.range(0, 10) < 7) text += " " + keys[static_cast<size_t>(random.range(0, 1000))];
+    w.texts.push_back(text + " " + word(random, 2));
+  }
+  return w;
+}
+
+void BM_LanguageSwitchLarge(benchmark::State& state) {
+  static const Work w = syntheticWork();
+  compare(state, w);
+}
+BENCHMARK(BM_LanguageSwitchLarge)->Unit(benchmark::kMillisecond);
+
+}  // namespace
