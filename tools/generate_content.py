@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the game's content pack under content/: the build list, the start-up, menu and city
-scenes, and the bus and bus-stop templates.
+scenes, the bus and bus-stop templates, and the language table.
 
 Run from the repository root: python3 tools/generate_content.py
 
@@ -16,7 +16,8 @@ from generator.city_scene import city_scene
 from generator.menu_scene import menu_scene
 from generator.startup_scene import startup_scene
 from generator.stop_template import stop_template
-from generator.writer import write
+from generator.languages import language_table
+from generator.writer import write, write_text
 
 
 def main():
@@ -32,6 +33,7 @@ def main():
     write("templates/bus_stop_x.json", stop_template("bus_stop_x", along_x=True))
     for name in BUSSES:
         write("templates/%s.json" % name, bus_template(name, BUS_MODELS[name]))
+    write_text("text/languages.txt", language_table())
 
     for name, city in cities.items():
         for identifier, s in city.setups:

@@ -10,6 +10,7 @@
 #include "localisation/language_table.h"
 #include "platform/engine.h"
 #include "platform/font_metrics.h"
+#include "platform/log.h"
 #include "platform/scene_file.h"
 #include "platform/scene_manager.h"
 #include "platform/ui.h"
@@ -110,8 +111,14 @@ class Checker {
     for (size_t i = 0; i < scenes.size(); ++i) {
       const std::string& scene = scenes[i];
       if (progress_) progress_("scene " + quoted(scene), i, scenes.size());
+      size_t logged = log::lines().size();
       if (!engine_.scenes().loadNow(scene)) {
-        add({"table", -1, 0, scene, "", "", "", quoted(scene) + ": the scene cannot be loaded"});
+        // The load has logged why.
+        std::string why;
+        std::vector<std::string> lines = log::lines();
+        for (size_t l = std::min(logged, lines.size()); l < lines.size(); ++l)
+          why += "\n  " + lines[l];
+        add({"table", -1, 0, scene, "", "", "", quoted(scene) + ": the scene cannot be loaded" + why});
         continue;
       }
       ++report_.scenes;

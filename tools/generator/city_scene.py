@@ -1,7 +1,8 @@
 """The scene of a city: its streets, buildings and stops, the camera rig, the interface and
 the level selector with one set-up per mission or free map played there."""
 
-from .nodes import button, comp, layout, loading_panel, material, node, text
+from .nodes import binding, bound_button, button, comp, layout, loading_panel, material, node, text
+from .options_panel import dil, options_panel
 from .rounding import r3
 from .stop_template import STOP_FROM_LANE
 from .streets import LANE_OFFSET, ROAD_WIDTH, right_of
@@ -56,7 +57,12 @@ def city_scene(city):
     ], active=False, position=[0, 6, -14]))
 
     objects.append(node("Canvas", [comp("Canvas", sortOrder=1)], [
+        bound_button("Pause", "PAUSE", ((0.86, 0.9), (0.98, 0.98)), [
+            binding(PAUSE, "ShowHide", "Show"),
+            binding(PAUSE, "OptionsMenuController", "Pause"),
+        ]),
         node("WinPanel", [layout((0.25, 0.2), (0.75, 0.8)), comp("Image", sprite="panel")], [
+            _shield(),
             text("Title", "MISSION COMPLETE", ((0, 0.8), (1, 0.95)), 36),
             text("Gain", "0", ((0.3, 0.62), (0.7, 0.76)), 32, (1, 0.85, 0.1, 1)),
             text("NewLevel", "", ((0.3, 0.5), (0.7, 0.6)), 24),
@@ -70,6 +76,7 @@ def city_scene(city):
                    "GameOverMenuController", "MainMenu"),
         ], active=False),
         node("LosePanel", [layout((0.25, 0.2), (0.75, 0.8)), comp("Image", sprite="panel")], [
+            _shield(),
             text("Title", "TIME IS UP", ((0, 0.8), (1, 0.95)), 36),
             text("Gain", "0", ((0.3, 0.62), (0.7, 0.76)), 32, (1, 0.85, 0.1, 1)),
             button("ExtraTime", "+30 s", ((0.3, 0.36), (0.7, 0.48)), "GameMenu",
@@ -79,6 +86,7 @@ def city_scene(city):
             button("Home", "MENU", ((0.1, 0.08), (0.48, 0.2)), "GameMenu",
                    "GameOverMenuController", "MainMenu"),
         ], active=False),
+        _pause_panel(),
         loading_panel("Canvas"),
     ]))
     objects.append(node("GameMenu", [
@@ -123,4 +131,29 @@ def city_scene(city):
              spawnPoint=["SpawnPoints/Spawn%d" % (i + 1) for i in range(len(city.spawns))]),
         comp("MeshRenderer", mesh="selector_marker", materials=["Materials/StartMarker"]),
     ], setups))
+    objects.append(dil())
     return {"objects": objects}
+
+
+PAUSE = "Canvas/PausePanel"
+
+
+def _shield():
+    """Covers the whole screen under a win or lose panel (whose rectangle is 0.25-0.75 by
+    0.2-0.8 of it), so that nothing under the panel, the pause button above all, takes a press
+    while the clock is stopped."""
+    return node("Shield", [layout((-0.5, -1 / 3), (1.5, 4 / 3)),
+                           comp("Image", color=[0, 0, 0, 0])])
+
+
+def _pause_panel():
+    """The options panel as the pause menu: it owns the time scale while shown, and is shown
+    only by the pause button, so it never runs under a win or lose panel."""
+    panel = options_panel("PausePanel", PAUSE, ((0.15, 0.12), (0.85, 0.88)), [
+        bound_button("Resume", "RESUME", ((0.4, 0.03), (0.6, 0.13)), [
+            binding(PAUSE, "OptionsMenuController", "Resume"),
+            binding(PAUSE, "ShowHide", "Hide"),
+        ]),
+    ], pause=True)
+    panel["components"].append(comp("ShowHide"))
+    return panel

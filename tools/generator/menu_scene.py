@@ -9,6 +9,7 @@ keep their layout in a 16:9 and in a 4:3 window alike."""
 from .bus_templates import BUS_MODELS, BUSSES
 from .missions import FREE_MAPS
 from .nodes import binding, bound_button, button, comp, layout, loading_panel, node, text
+from .options_panel import dil, options_panel
 from .rounding import r3
 
 GOLD = (1, 0.85, 0.1, 1)
@@ -46,6 +47,7 @@ def menu_scene():
         node("Garage", [_marketing()]),
         _main_canvas(),
         _first_run_canvas(),
+        dil(),
     ]}
 
 
@@ -127,12 +129,13 @@ def _stat_bars():
     for row, group in enumerate(("Speed", "Acceleration", "Handling")):
         best = max(s[group] for s in stats.values())
         y = 0.34 - row * 0.07
-        bars = [node(name, [layout((0.14, 0), (1, 1)),
+        # The label is wide enough for its longest translation.
+        bars = [node(name, [layout((0.38, 0), (1, 1)),
                             comp("Image", sprite="stat_bar",
                                  fillAmount=r3(stats[name][group] / best))])
                 for name in BUSSES]
-        groups.append(node(group, [layout((0.03, y), (0.3, y + 0.05))],
-                           [text("Label", group.upper(), ((0, 0), (0.13, 1)), 16)] + bars))
+        groups.append(node(group, [layout((0.03, y), (0.36, y + 0.05))],
+                           [text("Label", group.upper(), ((0, 0), (0.36, 1)), 16)] + bars))
     return groups
 
 
@@ -321,18 +324,10 @@ def _level_menu():
 
 
 def _options_panel():
-    # The tabs' places; the options and pause work fills them.
-    tabs = ["Graphics", "Language", "General", "Driving"]
-    return node("OptionsPanel", [layout((0.15, 0.12), (0.85, 0.88)),
-                                 comp("Image", sprite="panel")], [
-        text("Title", "OPTIONS", ((0.3, 0.88), (0.7, 0.98)), 34),
-        node("Tabs", [layout((0.04, 0.76), (0.96, 0.86))], [
-            node(name, [layout(*_grid_rect(i, 4, 1, ((0, 0), (1, 1)), 0.02))])
-            for i, name in enumerate(tabs)
-        ]),
-        node("Page", [layout((0.04, 0.16), (0.96, 0.74))]),
+    path = "Canvas/OptionsPanel"
+    return options_panel("OptionsPanel", path, ((0.15, 0.12), (0.85, 0.88)), [
         _panel_button("Close", "CLOSE", ((0.4, 0.03), (0.6, 0.13)), "Options"),
-    ], active=False)
+    ])
 
 
 def _about_panel():

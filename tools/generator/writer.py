@@ -34,3 +34,10 @@ def write(relative, doc):
     with open(path, "w", encoding="utf-8") as f:
         f.write(dump(doc) + "\n")
 
+
+
+def write_text(relative, text):
+    path = os.path.join(CONTENT, relative)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8", newline="") as f:
+        f.write(text)
