@@ -3,6 +3,7 @@
 // the menu scene's texts and on 1,000 rows x 5,000 texts. Both passes must give the same texts.
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -27,33 +28,35 @@ struct Work {
   std::vector<std::string> texts;
 };
 
-// The value each key has in language 1: its last row's, as the dictionary holds it.
-std::unordered_map<std::string, std::string> dictionaryOf(const Work& w) {
-  std::unordered_map<std::string, std::string> d;
-  for (const LanguageRow& row : w.rows) d[row.front()] = row[1];
-  return d;
+// Each row's replacement in language 1: its key's last row's value, as the dictionary holds it.
+std::vector<std::string> valuesOf(const Work& w) {
+  std::unordered_map<std::string_view, size_t> last;
+  for (size_t i = 0; i < w.rows.size(); ++i) last[w.rows[i].front()] = i;
+  std::vector<std::string> values;
+  for (const LanguageRow& row : w.rows) values.push_back(w.rows[last[row.front()]][1]);
+  return values;
 }
 
-void naivePass(const Work& w, const std::unordered_map<std::string, std::string>& d,
+// Both passes write into the same kept strings with the same replacement; they differ only in
+// how each text's row is found.
+void translate(const Work& w, const std::vector<std::string>& values, size_t i, int row,
                std::vector<std::string>& out) {
+  if (row < 0) out[i].assign(w.texts[i]);
+  else replaceAll(out[i], w.texts[i], w.rows[static_cast<size_t>(row)].front(), values[static_cast<size_t>(row)]);
+}
+
+void naivePass(const Work& w, const std::vector<std::string>& values, std::vector<std::string>& out) {
   for (size_t i = 0; i < w.texts.size(); ++i) {
-    out[i] = w.texts[i];
-    for (const LanguageRow& row : w.rows)
-      if (w.texts[i].find(row.front()) != std::string::npos) {
-        out[i] = replaceAll(w.texts[i], row.front(), d.at(row.front()));
-        break;
-      }
+    int found = -1;
+    for (size_t r = 0; r < w.rows.size() && found < 0; ++r)
+      if (w.texts[i].find(w.rows[r].front()) != std::string::npos) found = static_cast<int>(r);
+    translate(w, values, i, found, out);
   }
 }
 
-void fastPass(const Work& w, const KeyMatcher& m, const std::unordered_map<std::string, std::string>& d,
+void fastPass(const Work& w, const KeyMatcher& m, const std::vector<std::string>& values,
               std::vector<std::string>& out) {
-  for (size_t i = 0; i < w.texts.size(); ++i) {
-    int row = m.best(w.texts[i]);
-    out[i] = row < 0 ? w.texts[i]
-                     : replaceAll(w.texts[i], w.rows[static_cast<size_t>(row)].front(),
-                                  d.at(w.rows[static_cast<size_t>(row)].front()));
-  }
+  for (size_t i = 0; i < w.texts.size(); ++i) translate(w, values, i, m.best(w.texts[i]), out);
 }
 
 void compare(benchmark::State& state, const Work& w) {
@@ -64,10 +67,10 @@ void compare(benchmark::State& state, const Work& w) {
   std::vector<std::string_view> keys;
   for (const LanguageRow& row : w.rows) keys.push_back(row.front());
   KeyMatcher matcher(keys);
-  auto d = dictionaryOf(w);
+  std::vector<std::string> values = valuesOf(w);
   std::vector<std::string> fast(w.texts.size()), naive(w.texts.size());
-  fastPass(w, matcher, d, fast);
-  naivePass(w, d, naive);
+  fastPass(w, matcher, values, fast);
+  naivePass(w, values, naive);
   if (fast != naive) {
     state.SkipWithError("the two passes translate differently");
     return;
@@ -75,7 +78,7 @@ void compare(benchmark::State& state, const Work& w) {
   state.counters["rows"] = static_cast<double>(w.rows.size());
   state.counters["texts"] = static_cast<double>(w.texts.size());
   bench::runAgainst(
-      state, [&] { fastPass(w, matcher, d, fast); }, [&] { naivePass(w, d, naive); }, 1,
+      state, [&] { fastPass(w, matcher, values, fast); }, [&] { naivePass(w, values, naive); }, 1,
       bench::atMost(0.1));
 }
 

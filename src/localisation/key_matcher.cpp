@@ -57,31 +57,51 @@ KeyMatcher::KeyMatcher(const std::vector<std::string_view>& keys) {
       }
     }
   }
+
+  // The scan reads one row per byte: a node's best, then its edges, stored as the offsets of
+  // their rows, so that a step is one load with no multiplication.
+  const size_t stride = static_cast<size_t>(classes_) + 1;
+  scan_.resize(best_.size() * stride);
+  for (size_t n = 0; n < best_.size(); ++n) {
+    scan_[n * stride] = best_[n];
+    for (int c = 0; c < classes_; ++c)
+      scan_[n * stride + 1 + c] = next_[n * classes_ + c] * static_cast<int32_t>(stride);
+  }
+  next_.clear();
+  next_.shrink_to_fit();
+  best_.clear();
+  best_.shrink_to_fit();
 }
 
 int KeyMatcher::best(std::string_view text) const {
-  if (best_.empty()) return -1;
+  if (scan_.empty()) return -1;
+  const int32_t* table = scan_.data();
   int32_t found = kNone;
-  int32_t node = 0;
+  int32_t row = 0;
   for (unsigned char c : text) {
-    node = next_[static_cast<size_t>(node) * classes_ + classOf_[c]];
-    found = std::min(found, best_[node]);
-    if (found == 0) break;
+    row = table[row + 1 + classOf_[c]];
+    found = std::min(found, table[row]);
   }
   return found == kNone ? -1 : found;
 }
 
+void replaceAll(std::string& out, std::string_view text, std::string_view key,
+                std::string_view value) {
+  out.clear();
+  size_t start = 0;
+  if (!key.empty())
+    for (size_t at = text.find(key); at != std::string_view::npos; at = text.find(key, start)) {
+      out.append(text, start, at - start);
+      out.append(value);
+      start = at + key.size();
+    }
+  out.append(text, start);
+}
+
 std::string replaceAll(std::string_view text, std::string_view key, std::string_view value) {
-  if (key.empty()) return std::string(text);
   std::string out;
   out.reserve(text.size());
-  size_t start = 0;
-  for (size_t at = text.find(key); at != std::string_view::npos; at = text.find(key, start)) {
-    out.append(text, start, at - start);
-    out.append(value);
-    start = at + key.size();
-  }
-  out.append(text, start);
+  replaceAll(out, text, key, value);
   return out;
 }
 

@@ -24,12 +24,19 @@ class KeyMatcher {
 
   int classes_ = 1;          // byte classes: 0 for bytes that no key holds
   uint16_t classOf_[256] = {};
-  std::vector<int32_t> next_;  // node × class → node, complete (a DFA)
-  std::vector<int32_t> best_;  // per node: the best key ending here or at a suffix of it
+  // While building: node × class → node, complete (a DFA), and per node the best key ending
+  // there or at a suffix of it.
+  std::vector<int32_t> next_;
+  std::vector<int32_t> best_;
+  // What the scan reads: per node a row of its best and its edges to the other rows.
+  std::vector<int32_t> scan_;
 };
 
 // `text` with every occurrence of `key` replaced by `value`, from left to right; the
 // replacements themselves are not searched again.
 std::string replaceAll(std::string_view text, std::string_view key, std::string_view value);
+// The same into `out`, whose memory is reused.
+void replaceAll(std::string& out, std::string_view text, std::string_view key,
+                std::string_view value);
 
 }  // namespace citybus
