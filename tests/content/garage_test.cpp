@@ -11,6 +11,7 @@
 #include "platform/store.h"
 #include "platform/ui.h"
 #include "profile/database.h"
+#include "profile/local_clock.h"
 #include "vehicle_extras/car_is_special.h"
 
 namespace content {
@@ -100,6 +101,10 @@ TEST_F(ContentGarage, OnlyTheDailyRewardsBusIsSpecial) {
 }
 
 TEST_F(ContentGarage, APlayerBuysAColourAndTheNextMissionsBusWearsIt) {
+  // Today's daily reward is paid already, so the menu's start leaves the gold at its default.
+  constexpr int today = 739'000;
+  engine.service<LocalClock>().hold(today * LocalClock::kTicksPerDay);
+  Database::Instance().DailyRewardGiven(today);
   openMenu();
   EXPECT_EQ(find("Canvas/Garage"), nullptr) << "the menu starts on its main screen";
   press("FirstRun/FirstScreen/Start");

@@ -18,6 +18,7 @@
 #include "platform/store.h"
 #include "platform/ui.h"
 #include "profile/database.h"
+#include "profile/local_clock.h"
 
 namespace menus {
 namespace {
@@ -159,6 +160,10 @@ TEST_F(MenuContent, ALockedMissionIgnoresItsPressAndMissionOneOpensTheCity) {
 }
 
 TEST_F(MenuContent, AFreeMapIsBoughtWithExactlyItsPriceAndThenOpens) {
+  // Today's daily reward is paid already, so the menu's start leaves the gold as set here.
+  constexpr int today = 739'000;
+  engine.service<LocalClock>().hold(today * LocalClock::kTicksPerDay);
+  profile().DailyRewardGiven(today);
   profile().addLevel("5");
   profile().Gold(999);
   openMissions();

@@ -1,5 +1,5 @@
 #pragma once
-// An engine on the rewards fixture (tests/fixtures/rewards): "0-Menu" holds the daily reward
+// An engine, by default on the rewards fixture (tests/fixtures/rewards): "0-Menu" holds the daily reward
 // panel, started before the garage, and "Quiz" a quiz of four questions (Q1 to Q4, answers A
 // to D, the right one A, B, C and D in turn) asking three per run for 250 gold, with its
 // right, wrong and win panels; both hold the garage with one gold label ("Canvas/Gold"). The
@@ -29,12 +29,15 @@ constexpr int kDay = 739'000;
 
 class Rewards : public ::testing::Test {
  protected:
-  Rewards() { restartEngine(1); }
+  explicit Rewards(std::string contentDir = CITYBUS_FIXTURE_DIR "/rewards")
+      : contentDir_(std::move(contentDir)) {
+    restartEngine(1);
+  }
 
   // A new engine (a new run of the game) with its own fresh profile.
   void restartEngine(uint64_t seed) {
     EngineOptions o;
-    o.contentDir = CITYBUS_FIXTURE_DIR "/rewards";
+    o.contentDir = contentDir_;
     o.seed = seed;
     engine.reset();
     engine = std::make_unique<Engine>(o);
@@ -55,7 +58,11 @@ class Rewards : public ::testing::Test {
   SceneObject* find(std::string_view path) { return engine->world().find(path); }
   // Presses a button as a player would: nothing happens when it is hidden or switched off.
   void press(std::string_view path) {
-    if (SceneObject* o = find(path)) o->getComponent<Button>()->click();
+    if (SceneObject* o = find(path)) {
+      auto* button = o->getComponent<Button>();
+      ASSERT_NE(button, nullptr) << path << " is no button";
+      button->click();
+    }
     engine->runFrame();
   }
   std::string text(std::string_view path) {
@@ -67,6 +74,9 @@ class Rewards : public ::testing::Test {
   KeyValueStore& store() { return engine->service<KeyValueStore>(); }
 
   std::unique_ptr<Engine> engine;
+
+ private:
+  std::string contentDir_;
 };
 
 }  // namespace rewards

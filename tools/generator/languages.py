@@ -5,6 +5,8 @@ A row is a key and its five translations; the font_size row scales each language
 percent. The languages' own names stay the same in every language, so that each button reads
 in its own language. `citybus lang check` checks the table against the scenes."""
 
+from . import daily_reward_panel, quiz_panel, quiz_questions
+
 LANGUAGES = ["English", "Türkçe", "Deutsch", "Español", "Français", "Русский"]
 
 # Percent of the base size, for each language after English.
@@ -123,6 +125,8 @@ def language_table():
     rows = [["font_size"] + [str(p) for p in FONT_SIZE]]
     rows += [[name] * len(LANGUAGES) for name in LANGUAGES]
     rows += [list(r) for r in ROWS]
+    # The daily reward's and the quiz's texts live with their panels.
+    rows += [list(r) for r in daily_reward_panel.TEXTS + quiz_panel.TEXTS + quiz_questions.rows()]
     for r in rows:
         assert len(r) == len(LANGUAGES), r
         assert all("@" not in v and "\n" not in v and "\r" not in v for v in r), r

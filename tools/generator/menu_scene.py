@@ -1,15 +1,17 @@
 """The menu scene: the camera that glides between the screens, the main screen with its panels,
 the garage (turntable, stat bars, paint panel and the not-enough-gold panel), the mission menu
-with its three pages of missions, its page of free maps and the buying screen, and the first-run
-screen on a canvas of its own.
+with its three pages of missions, its page of free maps and the buying screen, the quiz and the
+daily reward panel, and the first-run screen on a canvas of its own.
 
 Every element is placed by anchors (fractions of its parent), never by pixels, so the screens
 keep their layout in a 16:9 and in a 4:3 window alike."""
 
 from .bus_templates import BUS_MODELS, BUSSES
+from .daily_reward_panel import daily_reward_panel
 from .missions import FREE_MAPS
 from .nodes import binding, bound_button, button, comp, layout, loading_panel, node, text
 from .options_panel import dil, options_panel
+from .quiz_panel import quiz_panel
 from .rounding import r3
 
 GOLD = (1, 0.85, 0.1, 1)
@@ -78,6 +80,8 @@ def _main_canvas():
         _store_screen(),
         _options_panel(),
         _about_panel(),
+        quiz_panel(),
+        daily_reward_panel(),
         _not_enough_gold(),
         loading_panel("Canvas"),
     ])
@@ -99,6 +103,8 @@ def _main_screen():
         _menu_button("Garage", "GARAGE", ((0.35, 0.38), (0.65, 0.5)), "OpenGarajMenu"),
         _panel_button("Options", "OPTIONS", ((0.35, 0.24), (0.49, 0.34)), "Options"),
         _panel_button("About", "ABOUT", ((0.51, 0.24), (0.65, 0.34)), "About"),
+        button("Quiz", "QUIZ", ((0.35, 0.12), (0.65, 0.22)), "Canvas/QuizPanel", "ShowHide",
+               "Show"),
         # Its only children are the two icons: the toggle shows "open" while sound is on.
         bound_button("Sound", None, ((0.02, 0.88), (0.08, 0.98)),
                      [binding("Canvas", "MenuController", "ToogleMute")], children=[

@@ -1,0 +1,56 @@
+"""The daily reward panel of the menu: five day buttons, each with its day and what it pays,
+and a close button. It decides and pays when the menu starts; only the day paid is lit, and
+pressing it (or the close button) puts the panel away."""
+
+from .nodes import binding, bound_button, button, comp, layout, node, text
+
+PANEL = "Canvas/DailyReward"
+GOLD_COLOUR = (1, 0.85, 0.1, 1)
+DARK = (0.1, 0.1, 0.1, 1)
+
+# Gold on days 1 to 4 of the cycle; day 5 grants the bus that the garage never sells.
+DAY_GOLD = [250, 500, 750, 1000]
+REWARD_BUS = "bus_direksiyonlu"
+
+# The panel's own texts in every language of the language table.
+TEXTS = [
+    ("DAILY REWARD", "GÜNLÜK ÖDÜL", "TAGESBONUS", "PREMIO DIARIO", "RÉCOMPENSE DU JOUR",
+     "ЕЖЕДНЕВНАЯ НАГРАДА"),
+    ("DAY 1", "1. GÜN", "TAG 1", "DÍA 1", "JOUR 1", "ДЕНЬ 1"),
+    ("DAY 2", "2. GÜN", "TAG 2", "DÍA 2", "JOUR 2", "ДЕНЬ 2"),
+    ("DAY 3", "3. GÜN", "TAG 3", "DÍA 3", "JOUR 3", "ДЕНЬ 3"),
+    ("DAY 4", "4. GÜN", "TAG 4", "DÍA 4", "JOUR 4", "ДЕНЬ 4"),
+    ("DAY 5", "5. GÜN", "TAG 5", "DÍA 5", "JOUR 5", "ДЕНЬ 5"),
+    ("BUS", "OTOBÜS", "BUS", "AUTOBÚS", "BUS", "АВТОБУС"),
+]
+
+
+def _day_rect(i):
+    width, gap, left = 0.16, 0.02, 0.06
+    x = left + i * (width + gap)
+    return ((round(x, 4), 0.3), (round(x + width, 4), 0.72))
+
+
+def _day_button(i):
+    pays = "%d$" % DAY_GOLD[i] if i < len(DAY_GOLD) else "BUS"
+    return bound_button("Day%d" % (i + 1), None, _day_rect(i),
+                        [binding(PANEL, "ShowHide", "Hide")], children=[
+                            text("Day", "DAY %d" % (i + 1), ((0, 0.62), (1, 0.95)), 24, DARK),
+                            text("Amount", pays, ((0, 0.1), (1, 0.5)), 28, GOLD_COLOUR),
+                        ])
+
+
+def daily_reward_panel():
+    days = range(len(DAY_GOLD) + 1)
+    return node("DailyReward", [
+        layout((0.15, 0.2), (0.85, 0.8)),
+        comp("Image", sprite="panel"),
+        comp("ShowHide"),
+        comp("DailyRewardSystem", big_reward=REWARD_BUS, market="Garage",
+             buttons=["%s/Day%d" % (PANEL, i + 1) for i in days],
+             **{"day%d_reward" % (i + 1): gold for i, gold in enumerate(DAY_GOLD)}),
+    ], [
+        text("Title", "DAILY REWARD", ((0.1, 0.8), (0.9, 0.95)), 36),
+        *[_day_button(i) for i in days],
+        button("Close", "CLOSE", ((0.38, 0.05), (0.62, 0.2)), PANEL, "ShowHide", "Hide"),
+    ])
