@@ -20,6 +20,8 @@
 #include "platform/log.h"
 #include "platform/scene_file.h"
 #include "platform/scene_manager.h"
+#include "platform/store.h"
+#include "platform/ui.h"
 
 namespace content {
 
@@ -124,6 +126,26 @@ class Content : public ::testing::Test {
   // Loads a scene at once; the test stops when it does not load.
   void open(const std::string& scene) {
     ASSERT_TRUE(engine.scenes().loadNow(scene)) << "scene \"" << scene << "\" did not load";
+  }
+
+  // Opens a mission or free map in its city as the loading screen hands it over, and lets its
+  // route start.
+  StartPointScript& play(const std::string& id, const std::string& scene) {
+    KeyValueStore& store = engine.service<KeyValueStore>();
+    store.setInt("Mode", 2);
+    store.setString("LoadingLevel", id);
+    if (!engine.scenes().loadNow(scene)) throw std::runtime_error(scene + " did not load");
+    engine.runFor(1.5f);
+    if (!StartPointScript::sp()) throw std::runtime_error("no route started for " + id);
+    return *StartPointScript::sp();
+  }
+  // Clicks a shown button as a player's press would.
+  void press(const std::string& path) {
+    SceneObject* o = engine.world().find(path);
+    ASSERT_NE(o, nullptr) << path << " is not shown";
+    auto* b = o->getComponent<Button>();
+    ASSERT_NE(b, nullptr) << path << " is no button";
+    b->click();
   }
 
   LevelSelector& selector() {

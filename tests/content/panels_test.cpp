@@ -12,22 +12,6 @@ namespace {
 
 class ContentPanels : public Content {
  protected:
-  StartPointScript& play(const std::string& id, const std::string& scene) {
-    KeyValueStore& store = engine.service<KeyValueStore>();
-    store.setInt("Mode", 2);
-    store.setString("LoadingLevel", id);
-    if (!engine.scenes().loadNow(scene)) throw std::runtime_error(scene + " did not load");
-    engine.runFor(1.5f);
-    if (!StartPointScript::sp()) throw std::runtime_error("no route started for " + id);
-    return *StartPointScript::sp();
-  }
-  void press(const std::string& path) {
-    SceneObject* o = engine.world().find(path);
-    ASSERT_NE(o, nullptr) << path << " is not shown";
-    auto* b = o->getComponent<Button>();
-    ASSERT_NE(b, nullptr) << path << " is no button";
-    b->click();
-  }
   bool arrives(const std::string& scene) {
     return engine.runUntil([&] { return engine.scenes().activeName() == scene; }, 10);
   }

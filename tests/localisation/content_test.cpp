@@ -6,8 +6,6 @@
 
 #include "ads/ad_requests.h"
 #include "content/content.h"
-#include "platform/store.h"
-#include "platform/ui.h"
 #include "profile/database.h"
 #include "support/citybus_process.h"
 #include "support/temp_dir.h"
@@ -17,12 +15,9 @@ namespace {
 
 class ContentLanguages : public Content {
  protected:
-  void press(const std::string& path) {
-    SceneObject* o = engine.world().find(path);
-    ASSERT_NE(o, nullptr) << path << " is not shown";
-    auto* b = o->getComponent<Button>();
-    ASSERT_NE(b, nullptr) << path << " is no button";
-    b->click();
+  // Presses a button and runs the frame after it.
+  void step(const std::string& path) {
+    press(path);
     engine.runFrame();
   }
   bool waitFor(const std::string& path) {
@@ -34,15 +29,6 @@ class ContentLanguages : public Content {
     SceneObject* o = r ? r->findChild(path) : nullptr;
     if (!o || !o->getComponent<Text>()) throw std::runtime_error(root + "/" + path + " holds no text");
     return *o->getComponent<Text>();
-  }
-  StartPointScript& play(const std::string& id, const std::string& scene) {
-    KeyValueStore& store = engine.service<KeyValueStore>();
-    store.setInt("Mode", 2);
-    store.setString("LoadingLevel", id);
-    if (!engine.scenes().loadNow(scene)) throw std::runtime_error(scene + " did not load");
-    engine.runFor(1.5f);
-    if (!StartPointScript::sp()) throw std::runtime_error("no route started for " + id);
-    return *StartPointScript::sp();
   }
 };
 
@@ -66,17 +52,17 @@ TEST_F(ContentLanguages, TheMenuComesUpInTheStoredLanguageAndTheOptionsPanelSwit
   EXPECT_EQ(play.fontSize, 22 * 95 / 100);
   EXPECT_EQ(text("Canvas", "Garage/Acceleration/Label").text, "HIZLANMA") << "hidden texts too";
 
-  if (engine.world().find("FirstRun/FirstScreen")) press("FirstRun/FirstScreen/Start");
+  if (engine.world().find("FirstRun/FirstScreen")) step("FirstRun/FirstScreen/Start");
   ASSERT_TRUE(waitFor("Canvas/MainScreen"));
-  press("Canvas/MainScreen/Options");
-  press("Canvas/OptionsPanel/LanguageTab");
-  press("Canvas/OptionsPanel/Languages/Lang5");
+  step("Canvas/MainScreen/Options");
+  step("Canvas/OptionsPanel/LanguageTab");
+  step("Canvas/OptionsPanel/Languages/Lang5");
   EXPECT_EQ(play.text, "ИГРАТЬ");
   EXPECT_EQ(play.fontSize, 22 * 90 / 100);
   EXPECT_EQ(text("Canvas", "OptionsPanel/Languages/Lang1/Label").text, "Türkçe")
       << "each language's button reads in its own language";
   EXPECT_EQ(Database::Instance().Lang(), 5);
-  press("Canvas/OptionsPanel/Languages/Lang0");
+  step("Canvas/OptionsPanel/Languages/Lang0");
   EXPECT_EQ(play.text, "PLAY");
   EXPECT_EQ(play.fontSize, 22);
   EXPECT_EQ(text("Canvas", "OptionsPanel/Title").text, "OPTIONS");
@@ -98,13 +84,13 @@ TEST_F(ContentLanguages, EveryCityComesUpInTheStoredLanguage) {
 TEST_F(ContentLanguages, PauseAsksForAnInterstitialAndStopsTheClockUntilResumed) {
   StartPointScript& route = play("1", "SEHIR GUNDUZ");
   RecordingAds ads(engine);
-  press("Canvas/Pause");
+  step("Canvas/Pause");
   EXPECT_EQ(ads.requests, std::vector<std::string>{"NetA_NetB"});
   EXPECT_EQ(engine.clock().timeScale(), 0);
   float left = route.getRemainingTime();
   engine.runFor(2);
   EXPECT_FLOAT_EQ(route.getRemainingTime(), left) << "the deadline waits while paused";
-  press("Canvas/PausePanel/Resume");
+  step("Canvas/PausePanel/Resume");
   EXPECT_EQ(engine.world().find("Canvas/PausePanel"), nullptr);
   EXPECT_EQ(engine.clock().timeScale(), 1);
   engine.runFor(1);
@@ -113,8 +99,8 @@ TEST_F(ContentLanguages, PauseAsksForAnInterstitialAndStopsTheClockUntilResumed)
 
 TEST_F(ContentLanguages, AfterAWinTheTimeScaleStaysZero) {
   StartPointScript& route = play("1", "SEHIR GUNDUZ");
-  press("Canvas/Pause");
-  press("Canvas/PausePanel/Resume");
+  step("Canvas/Pause");
+  step("Canvas/PausePanel/Resume");
   route.Win();
   engine.runFor(2);
   EXPECT_EQ(engine.clock().timeScale(), 0);
