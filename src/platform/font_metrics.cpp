@@ -22,8 +22,7 @@ struct FontMetrics::Face {
   }
 };
 
-namespace {
-std::string findFontFile(std::string_view family) {
+std::string fontFile(std::string_view family) {
   std::string path;
   if (!FcInit()) return path;
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(std::string(family).c_str()));
@@ -46,10 +45,9 @@ std::string findFontFile(std::string_view family) {
   FcFini();
   return path;
 }
-}  // namespace
 
 std::unique_ptr<FontMetrics> FontMetrics::open(std::string& error, std::string_view family) {
-  std::string file = findFontFile(family);
+  std::string file = fontFile(family);
   if (file.empty()) {
     error = "fontconfig finds no \"" + std::string(family) + "\" (package fonts-dejavu-core)";
     return nullptr;

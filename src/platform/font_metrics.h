@@ -11,6 +11,10 @@
 
 namespace citybus {
 
+// The file of the font fontconfig finds for a family, or "" when it finds none of that family;
+// the window loads its interface font from the same place.
+std::string fontFile(std::string_view family = "DejaVu Sans");
+
 class FontMetrics {
  public:
   struct Extent {
