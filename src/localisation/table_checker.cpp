@@ -20,9 +20,6 @@ namespace citybus {
 
 namespace {
 
-// Layout offsets and font sizes are authored for a screen of this size; the window scales
-// both alike, so a text that fits here fits on every screen.
-constexpr float kScreenWidth = 1280, kScreenHeight = 720;
 // Rounding of the window's glyph placement.
 constexpr float kSlack = 0.5f;
 
@@ -38,26 +35,17 @@ std::string pathOf(const SceneObject& o) {
   return o.parent() ? pathOf(*o.parent()) + "/" + o.name() : o.name();
 }
 
-ScreenRect placeIn(const ScreenRect& parent, const RectLayout* layout) {
-  if (!layout) return parent;
-  // Anchors and offsets count upward from the lower edge; screen pixels count down.
-  float left = parent.x + layout->anchorMin.x * parent.width + layout->offsetMin.x;
-  float right = parent.x + layout->anchorMax.x * parent.width + layout->offsetMax.x;
-  float bottom = parent.y + (1 - layout->anchorMin.y) * parent.height - layout->offsetMin.y;
-  float top = parent.y + (1 - layout->anchorMax.y) * parent.height - layout->offsetMax.y;
-  return {left, top, std::max(0.0f, right - left), std::max(0.0f, bottom - top)};
-}
-
-// The element's rectangle on the reference screen: a canvas covers the whole screen and each
-// object below it is laid out in its parent's rectangle.
+// The element's rectangle on the reference screen, as the window lays it out at a scale of 1: a
+// canvas covers the whole screen and each object below it is laid out in its parent's
+// rectangle. Offsets and font sizes scale alike, so a text that fits here fits on every screen.
 std::optional<ScreenRect> rectOf(const SceneObject& o) {
   std::vector<const SceneObject*> chain;
   for (const SceneObject* at = &o; at; at = at->parent()) {
     chain.push_back(at);
     if (at->getComponent<Canvas>()) {
-      ScreenRect rect{0, 0, kScreenWidth, kScreenHeight};
+      ScreenRect rect{0, 0, kReferenceWidth, kReferenceHeight};
       for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        rect = placeIn(rect, (*it)->getComponent<RectLayout>());
+        rect = placeIn(rect, (*it)->getComponent<RectLayout>(), 1);
       return rect;
     }
   }

@@ -21,6 +21,16 @@ void RectLayout::describe(TypeBuilder<RectLayout>& t) {
   t.field("offsetMax", &RectLayout::offsetMax);
 }
 
+ScreenRect placeIn(const ScreenRect& parent, const RectLayout* layout, float scale) {
+  if (!layout) return parent;
+  // Anchors and offsets count upward from the lower edge; screen pixels count down.
+  float left = parent.x + layout->anchorMin.x * parent.width + layout->offsetMin.x * scale;
+  float right = parent.x + layout->anchorMax.x * parent.width + layout->offsetMax.x * scale;
+  float bottom = parent.y + (1 - layout->anchorMin.y) * parent.height - layout->offsetMin.y * scale;
+  float top = parent.y + (1 - layout->anchorMax.y) * parent.height - layout->offsetMax.y * scale;
+  return {left, top, std::max(0.0f, right - left), std::max(0.0f, bottom - top)};
+}
+
 void Text::describe(TypeBuilder<Text>& t) {
   t.name("Text");
   t.field("text", &Text::text);

@@ -28,6 +28,9 @@ struct ScreenRect {
   }
 };
 
+// Layout offsets and font sizes are given for a screen of this size and scaled to the real one.
+constexpr float kReferenceWidth = 1280, kReferenceHeight = 720;
+
 // The root of a tree of interface elements; switching it off hides them all.
 class Canvas : public Behaviour {
  public:
@@ -81,6 +84,10 @@ class RawImage : public Behaviour {
 
   static void describe(TypeBuilder<RawImage>& t);
 };
+
+// The rectangle of an element inside its parent's, for a screen scaled by `scale` from the
+// reference resolution; an object without a layout fills its parent.
+ScreenRect placeIn(const ScreenRect& parent, const RectLayout* layout, float scale);
 
 // Binds an operation of `target` by name, as a scene file does. Nothing, with a warning, when
 // the type has no such operation or it does not take `argument`.
