@@ -57,7 +57,9 @@ TEST_F(LevelMenu, AFreeMapShowsClosedBuyableOrOwned) {
     engine.runFrame();
     l.CheckLevels();
     EXPECT_EQ(overlays(l, 0), k.overlays);
-    if (std::string(k.name) == "buyable") EXPECT_EQ(price(l, 0), "1000");
+    if (std::string(k.name) == "buyable") {
+      EXPECT_EQ(price(l, 0), "1000");
+    }
     EXPECT_EQ(overlays(l, 2), (Strings{"open_level", "kilit"})) << "free map 3 opens with 15";
     profile().Reset();
     clear();
