@@ -3,7 +3,6 @@
 #include "autopilot/lane_planner.h"
 #include "autopilot/street_grid.h"
 #include "platform/engine.h"
-#include "platform/scene_file.h"
 #include "support/content_dir.h"
 #include "support/game_engine.h"
 
@@ -16,14 +15,7 @@ std::string loadGridWith(const std::string& field, const std::string& value) {
   ContentDir content;
   content.scene("city", R"({"objects": [{"name": "Streets", "components": [
       {"type": "StreetGrid", )" + ("\"" + field + "\": " + value) + "}]}]}");
-  auto engine = gameEngineOn(content.path());
-  try {
-    auto file = ContentLoader::parse(content.path("scenes/city.json"));
-    engine->content().buildScene(*file);
-    return "";
-  } catch (const ContentError& e) {
-    return e.what();
-  }
+  return cityBuildFault(content);
 }
 
 TEST(StreetGridFile, SizesThatMakeNoSenseFailTheLoadNamingTheField) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "platform/scene_file.h"
 #include "support/content_dir.h"
 #include "support/game_engine.h"
 
@@ -19,14 +18,7 @@ std::string loadSetUp(const std::string& name, bool freeMap, const std::string& 
         "components": [{"type": "StartPointScript", "time": 100, "isFreeMap": )" +
                             (freeMap ? "true" : "false") + R"(, "busStops": )" + stops +
                             "}]}]}]}]}");
-  auto engine = gameEngineOn(content.path());
-  try {
-    auto file = ContentLoader::parse(content.path("scenes/city.json"));
-    engine->content().buildScene(*file);
-    return "";
-  } catch (const ContentError& e) {
-    return e.what();
-  }
+  return cityBuildFault(content);
 }
 
 TEST(SetUpChecks, ASetUpWhoseRouteCannotBeDrivenFailsTheLoadAtItsStops) {
