@@ -28,22 +28,14 @@ void MenuController::onStart() {
   SetDefaults();
 }
 
-void MenuController::OpenMainMenu() {
-  CloseAll();
-  if (menu) menu->IsMainMenuOpen(true);
-  ShowDelay(0, menuOpenTime);
-}
+void MenuController::OpenMainMenu() { showMainMenu(menuOpenTime); }
+void MenuController::ReturnMainMenu() { showMainMenu(menuReturnTime); }
+void MenuController::ReturnMainMenuDirectly() { showMainMenu(kDirectReturn); }
 
-void MenuController::ReturnMainMenu() {
+void MenuController::showMainMenu(float delay) {
   CloseAll();
   if (menu) menu->IsMainMenuOpen(true);
-  ShowDelay(0, menuReturnTime);
-}
-
-void MenuController::ReturnMainMenuDirectly() {
-  CloseAll();
-  if (menu) menu->IsMainMenuOpen(true);
-  ShowDelay(0, kDirectReturn);
+  ShowDelay(0, delay);
 }
 
 void MenuController::OpenGarajMenu() {

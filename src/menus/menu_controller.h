@@ -52,6 +52,8 @@ class MenuController : public Component {
   static void describe(TypeBuilder<MenuController>& t);
 
  private:
+  // The main screen comes back after `delay`, however the player left it.
+  void showMainMenu(float delay);
   void showSoundIcons(bool soundOn);
 };
 
