@@ -13,7 +13,7 @@ build: bootstrap
 	@cmake --build --preset debug -j $(JOBS) --target citybus
 
 play: build
-	build/debug/citybus autoplay --mission 1
+	build/debug/citybus play --headless-fallback
 
 test: bootstrap
 	@cmake --preset asan >/dev/null

@@ -1,17 +1,157 @@
+#include <cstdio>
+#include <memory>
+
 #include "app/app.h"
+#include "app/play_report.h"
+#include "autopilot/playthrough.h"
+#include "catalogue/game_configs.h"
+#include "frontend/front_end.h"
+#include "game_types/game_types.h"
+#include "mission/start_point_script.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/scene_manager.h"
 
 namespace citybus {
 
-// Until the windowed front end exists, playing is the autopilot driving the newest open
-// mission of the player's profile, headlessly, with its progress on the terminal.
-int playDefault(const AppOptions& options) {
-  return autoplay(options, PlayRequest{PlayRequest::Kind::Mission, 0}, false, false);
+namespace {
+
+struct PlayOptions {
+  int mission = 0;
+  int freeMap = 0;
+  bool freeMode = false;
+  bool autopilot = false;
+  std::string size = "1280x720";
+  bool fullscreen = false;
+  bool noVsync = false;
+  long frames = 0;
+  std::string screenshot;
+  std::string inputScript;
+  float frameTime = 0;
+  bool stats = false;
+  bool headlessFallback = false;
+};
+
+// Real seconds the window stays after the autopilot's route has ended, to show the result.
+constexpr double kShowResult = 3;
+
+bool parseSize(const std::string& s, int& w, int& h) {
+  int n = 0;
+  if (std::sscanf(s.c_str(), "%dx%d%n", &w, &h, &n) != 2 || n != static_cast<int>(s.size()))
+    return false;
+  return w >= 160 && h >= 120 && w <= 16384 && h <= 16384;
 }
 
+std::optional<PlayRequest> requestOf(const PlayOptions& o) {
+  if (o.mission) return PlayRequest{PlayRequest::Kind::Mission, o.mission};
+  if (o.freeMap) return PlayRequest{PlayRequest::Kind::FreeMap, o.freeMap};
+  if (o.freeMode) return PlayRequest{PlayRequest::Kind::FreeMode, 0};
+  return std::nullopt;
+}
+
+int playWindowed(const AppOptions& app, const PlayOptions& o) {
+  FrontEndOptions fo;
+  if (!parseSize(o.size, fo.window.width, fo.window.height)) {
+    std::fprintf(stderr, "citybus play: --size \"%s\" is not WIDTHxHEIGHT (such as 1280x720)\n",
+                 o.size.c_str());
+    return 2;
+  }
+  fo.window.fullscreen = o.fullscreen;
+  fo.window.vsync = !o.noVsync;
+  fo.frames = o.frames;
+  fo.screenshot = o.screenshot;
+  fo.fixedFrameTime = o.frameTime;
+  fo.showStats = o.stats;
+  fo.menuScene = GameConfigs::MainMenuScene;
+  if (!o.inputScript.empty()) {
+    std::vector<std::string> errors;
+    fo.script = readInputScript(o.inputScript, errors);
+    for (const std::string& e : errors) std::fprintf(stderr, "citybus play: %s\n", e.c_str());
+    if (!fo.script) return 2;
+  }
+
+  EngineOptions eo;
+  eo.contentDir = app.contentDir;
+  eo.dataDir = app.dataDir;
+  eo.seed = app.seed;
+  // A fixed frame time makes the run repeat, loads included; real time only polls them.
+  eo.deterministic = o.frameTime > 0;
+  Engine engine(eo);
+  registerGameTypes(engine.types());
+
+  FrontEnd front(engine, fo);
+  if (auto why = front.open()) {
+    std::fprintf(stderr, "citybus play: %s\n", why->c_str());
+    if (!o.headlessFallback) return 1;
+    std::fprintf(stderr, "citybus play: playing headlessly with the autopilot instead\n");
+    return autoplay(app, PlayRequest{PlayRequest::Kind::Mission, 0}, false, false);
+  }
+
+  auto request = requestOf(o);
+  Playthrough play(engine);
+  if (o.autopilot) play.addDriver();
+  if (request) {
+    if (auto refusal = play.prepare(*request)) {
+      std::fprintf(stderr, "citybus play: %s\n", refusal->c_str());
+      return 2;
+    }
+    if (!play.open(*request)) {
+      std::fprintf(stderr, "citybus play: the menu scene has no level opener\n");
+      return 1;
+    }
+  } else {
+    engine.scenes().load(0);
+  }
+
+  // The autopilot's demonstration ends a little after its route does.
+  std::string result;
+  double endAt = -1;
+  auto done = [&] {
+    if (!o.autopilot) return false;
+    if (endAt < 0) {
+      StartPointScript* route = StartPointScript::sp.get();
+      if (!route) return false;
+      if (route->winScreen && route->winScreen->activeSelf()) result = "won";
+      else if (route->loseScreen && route->loseScreen->activeSelf()) result = "lost";
+      else return false;
+      endAt = engine.clock().unscaledTime() + kShowResult;
+    }
+    return engine.clock().unscaledTime() >= endAt;
+  };
+  bool ok = front.run(done);
+  if (!result.empty()) std::printf("%s\n", result.c_str());
+  if (!ok) return 1;
+  return o.autopilot && result != "won" && !result.empty() ? 1 : 0;
+}
+
+}  // namespace
+
+int playDefault(const AppOptions& options) { return playWindowed(options, PlayOptions{}); }
+
 void addPlayCommand(CLI::App& app, AppOptions& options) {
-  auto* cmd = app.add_subcommand(
-      "play", "play the game: for now the autopilot drives the newest open mission headlessly");
-  cmd->callback([&options] { options.exitCode = playDefault(options); });
+  auto o = std::make_shared<PlayOptions>();
+  auto* cmd = app.add_subcommand("play", "play the game in a window");
+  auto* mission = cmd->add_option("--mission", o->mission, "go straight to a mission, 1 to 30");
+  auto* freeMap = cmd->add_option("--free-map", o->freeMap, "go straight to a free map, 1 to 3");
+  auto* freeMode = cmd->add_flag("--free-mode", o->freeMode, "go straight to free driving");
+  mission->excludes(freeMap)->excludes(freeMode);
+  freeMap->excludes(freeMode);
+  cmd->add_flag("--autopilot", o->autopilot,
+                "let the autopilot drive (a demonstration); ends a little after its route");
+  cmd->add_option("--size", o->size, "the window's size, WIDTHxHEIGHT")->capture_default_str();
+  cmd->add_flag("--fullscreen", o->fullscreen, "start full screen (F11 switches)");
+  cmd->add_flag("--no-vsync", o->noVsync, "draw as fast as possible");
+  cmd->add_option("--frames", o->frames, "end after this many frames")->check(CLI::PositiveNumber);
+  cmd->add_option("--screenshot", o->screenshot, "write the last frame to this PNG file");
+  cmd->add_option("--input-script", o->inputScript,
+                  "replay timed presses, key holds and clicks from this file");
+  cmd->add_option("--frame-time", o->frameTime,
+                  "advance the game this many seconds each frame instead of the real time")
+      ->check(CLI::Range(0.001f, 0.1f));
+  cmd->add_flag("--stats", o->stats, "show the frame-time read-out from the start (F3)");
+  cmd->add_flag("--headless-fallback", o->headlessFallback,
+                "without a display, let the autopilot play the newest open mission headlessly");
+  cmd->callback([&options, o] { options.exitCode = playWindowed(options, *o); });
 }
 
 }  // namespace citybus

@@ -123,9 +123,19 @@ bool Playthrough::openThroughMenu(const PlayRequest& request) {
   return press(menu + "BuyingScreen/Buy") && press(button);
 }
 
+SceneObject& Playthrough::addDriver() {
+  SceneObject& driver = engine_.world().create("Autopilot");
+  engine_.world().keepAcrossLoads(driver);
+  driver.addComponent<Autopilot>();
+  return driver;
+}
+
+bool Playthrough::open(const PlayRequest& request) {
+  return engine_.scenes().loadNow(GameConfigs::MainMenuScene) && openThroughMenu(request);
+}
+
 bool Playthrough::reachCity(const PlayRequest& request, PlayResult& out) {
-  if (!engine_.scenes().loadNow(GameConfigs::MainMenuScene)) return false;
-  if (!openThroughMenu(request)) return false;
+  if (!open(request)) return false;
   // After the menu, which may have bought the free map.
   out.goldBefore = Database::Instance().Gold();
   std::string menu(GameConfigs::MainMenuScene);
@@ -210,11 +220,7 @@ PlayResult Playthrough::run(const PlayRequest& request,
   Database& profile = Database::Instance();
 
   World& world = engine_.world();
-  SceneObject& driver = world.create("Autopilot");
-  world.keepAcrossLoads(driver);
-  driver.addComponent<Autopilot>();
-  Ref<SceneObject> driverRef(&driver);
-
+  Ref<SceneObject> driverRef(&addDriver());
   if (reachCity(request, out)) drive(request, progress, out);
   out.goldAfter = profile.Gold();
   profile.Save();

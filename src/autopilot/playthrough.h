@@ -11,6 +11,7 @@
 namespace citybus {
 
 class Engine;
+class SceneObject;
 
 struct PlayRequest {
   enum class Kind { Mission, FreeMap, FreeMode };
@@ -58,6 +59,11 @@ class Playthrough {
   // Reaches the city (run's first half), then drives it (the second).
   PlayResult run(const PlayRequest& request,
                  const std::function<void(const PlayProgress&)>& progress = {});
+  // Loads the menu scene and opens the choice through its buttons, as a player would; the
+  // city follows through the loading screen. False, logged, when a button or screen is missing.
+  bool open(const PlayRequest& request);
+  // Puts the autopilot at the wheel of whatever bus the scenes bring, across scene loads.
+  SceneObject& addDriver();
 
  private:
   // From the menu scene through its buttons, the level opener and the loading screen into the

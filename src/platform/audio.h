@@ -3,6 +3,7 @@
 // stop, pitch and volume. A front end mixes what is playing; playback positions advance here,
 // in real time, so that sounds end when their clips do even while the game clock is held.
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ class AudioListener : public EngineSystem {
   void setVolume(float volume);
 
   size_t playingCount() const { return playing_.size(); }
+  // The sources playing now, for a front end to mix; changed only by play, stop and the end
+  // of a clip.
+  std::span<AudioSource* const> playing() const { return playing_; }
 
   // Advances every playing source by the real time of the frame.
   void endOfFrame() override;

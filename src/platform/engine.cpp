@@ -1,5 +1,7 @@
 #include "platform/engine.h"
 
+#include <chrono>
+
 #include "platform/input.h"
 #include "platform/scene_file.h"
 #include "platform/scene_manager.h"
@@ -52,10 +54,13 @@ void Engine::runFrame(float frameTime) {
   for (auto& work : running_) work();
   running_.clear();
   world_->runStarts();
+  auto physicsStart = std::chrono::steady_clock::now();
   for (int i = 0; i < steps; ++i) {
     world_->runPhysicsStepHooks();
     for (EngineSystem* s : systems_) s->physicsStep(GameClock::kPhysicsStep);
   }
+  physicsSeconds_ =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - physicsStart).count();
   world_->runFrameHooks();
   scheduler_->runDue();
   world_->runLateFrameHooks();

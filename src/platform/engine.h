@@ -85,6 +85,9 @@ class Engine {
   void post(std::function<void()> work);
 
   void runFrame(float frameTime = kHeadlessFrameTime);
+  // Real seconds the last frame spent in its physics steps (hooks and systems), for a
+  // frame-time read-out.
+  double lastPhysicsSeconds() const { return physicsSeconds_; }
   void runFrames(int count, float frameTime = kHeadlessFrameTime);
   // Runs frames until `seconds` of real (unscaled) time have passed.
   void runFor(float seconds, float frameTime = kHeadlessFrameTime);
@@ -121,6 +124,7 @@ class Engine {
   // Last, so that objects die (and run their destroy hooks) before the rest of the engine.
   std::unique_ptr<World> world_;
   Engine* previous_ = nullptr;
+  double physicsSeconds_ = 0;
 };
 
 template <class T>

@@ -16,6 +16,7 @@ void registerPlatformTypes(TypeRegistry& types) {
   types.add<MeshRenderer>();
   types.add<Camera>();
   types.add<LensDirt>();
+  types.add<Lighting>();
   types.add<Canvas>();
   types.add<RectLayout>();
   types.add<Text>();

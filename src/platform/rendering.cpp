@@ -1,6 +1,9 @@
 #include "platform/rendering.h"
 
+#include <algorithm>
 #include <stdexcept>
+
+#include "platform/engine.h"
 
 #include "platform/log.h"
 
@@ -29,6 +32,32 @@ void Renderer::setMaterial(Material* m) {
   else materials.front() = Ref<Material>(m);
 }
 
+void Renderer::onEnable() { engine().service<RenderList>().add(*this); }
+void Renderer::onDisable() { engine().service<RenderList>().remove(*this); }
+
+void RenderList::add(Renderer& r) {
+  r.slot_ = renderers_.size();
+  renderers_.push_back(&r);
+}
+
+// The last one takes the leaving one's place: the order of renderers means nothing.
+void RenderList::remove(Renderer& r) {
+  if (r.slot_ >= renderers_.size() || renderers_[r.slot_] != &r) return;
+  Renderer* last = renderers_.back();
+  renderers_[r.slot_] = last;
+  last->slot_ = r.slot_;
+  renderers_.pop_back();
+}
+
+void Camera::onEnable() { engine().service<RenderList>().add(*this); }
+void Camera::onDisable() { engine().service<RenderList>().remove(*this); }
+
+// Cameras are few, and which went live last matters, so they keep their order.
+void RenderList::remove(Camera& c) {
+  auto it = std::find(cameras_.begin(), cameras_.end(), &c);
+  if (it != cameras_.end()) cameras_.erase(it);
+}
+
 void Renderer::describe(TypeBuilder<Renderer>& t) {
   t.name("Renderer");
   describeMaterials(t);
@@ -45,6 +74,17 @@ void Camera::describe(TypeBuilder<Camera>& t) {
   t.field("fieldOfView", &Camera::fieldOfView);
   t.field("nearClip", &Camera::nearClip);
   t.field("farClip", &Camera::farClip);
+}
+
+void Lighting::describe(TypeBuilder<Lighting>& t) {
+  t.name("Lighting");
+  t.field("sunDirection", &Lighting::sunDirection);
+  t.field("sunColor", &Lighting::sunColor);
+  t.field("ambientColor", &Lighting::ambientColor);
+  t.field("skyColor", &Lighting::skyColor);
+  t.field("fogColor", &Lighting::fogColor);
+  t.field("fogDensity", &Lighting::fogDensity);
+  t.field("night", &Lighting::night);
 }
 
 void LensDirt::describe(TypeBuilder<LensDirt>& t) {

@@ -3,6 +3,7 @@
 // and the quality settings. The game sets it; a front end draws from it.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,9 @@ class Renderer : public Behaviour {
   // Replaces the first material (adds one to an empty list).
   void setMaterial(Material* m);
 
+  void onEnable() override;
+  void onDisable() override;
+
   static void describe(TypeBuilder<Renderer>& t);
 
  protected:
@@ -60,6 +64,10 @@ class Renderer : public Behaviour {
   static void describeMaterials(TypeBuilder<T>& t) {
     t.field("materials", static_cast<std::vector<Ref<Material>> T::*>(&Renderer::materials));
   }
+
+ private:
+  friend class RenderList;
+  size_t slot_ = 0;  // position in the render list while live
 };
 
 class MeshRenderer : public Renderer {
@@ -75,7 +83,46 @@ class Camera : public Behaviour {
   float nearClip = 0.3f;
   float farClip = 1000;
 
+  void onEnable() override;
+  void onDisable() override;
+
   static void describe(TypeBuilder<Camera>& t);
+};
+
+// The look of a scene: one sun, the ambient light and the fog. A night scene lights its street
+// lamps, windows and headlights.
+class Lighting : public Component {
+ public:
+  Vec3 sunDirection{-0.4f, -1, 0.3f};  // the way the light travels
+  Color sunColor{1, 0.96f, 0.88f, 1};
+  Color ambientColor{0.45f, 0.48f, 0.55f, 1};
+  Color skyColor{0.55f, 0.72f, 0.92f, 1};
+  Color fogColor{0.7f, 0.78f, 0.88f, 1};
+  float fogDensity = 0.002f;  // per unit, exponential
+  bool night = false;
+
+  static void describe(TypeBuilder<Lighting>& t);
+};
+
+// What drawing walks (`engine.service<RenderList>()`): the live renderers and cameras, kept
+// as they go live and die, so that a frame never searches the scene. The lists change only
+// through the enable and disable hooks, so they stay still while a front end draws them.
+class RenderList {
+ public:
+  std::span<Renderer* const> renderers() const { return renderers_; }
+  // The camera that shows the scene: the one that went live last.
+  Camera* camera() const { return cameras_.empty() ? nullptr : cameras_.back(); }
+
+ private:
+  friend class Renderer;
+  friend class Camera;
+  void add(Renderer& r);
+  void remove(Renderer& r);
+  void add(Camera& c) { cameras_.push_back(&c); }
+  void remove(Camera& c);
+
+  std::vector<Renderer*> renderers_;
+  std::vector<Camera*> cameras_;
 };
 
 // A full-screen effect on the camera of its object: dirt on the lens, lit by bright light.

@@ -8,6 +8,14 @@
 
 namespace citybus {
 
+void Canvas::onEnable() { engine().service<Interface>().canvases_.push_back(this); }
+
+void Canvas::onDisable() {
+  auto& list = engine().service<Interface>().canvases_;
+  auto it = std::find(list.begin(), list.end(), this);
+  if (it != list.end()) list.erase(it);
+}
+
 void Canvas::describe(TypeBuilder<Canvas>& t) {
   t.name("Canvas");
   t.field("sortOrder", &Canvas::sortOrder);
@@ -152,6 +160,58 @@ void Toggle::describe(TypeBuilder<Toggle>& t) {
   t.field("onValueChanged", &Toggle::onValueChanged);
   t.op("click", &Toggle::click);
   t.op("setIsOn", &Toggle::setIsOn);
+}
+
+// ---- Layout and presses ------------------------------------------------------------------
+
+void Interface::place(SceneObject& object, const ScreenRect& parent, bool top) {
+  if (!object.activeInHierarchy()) return;
+  // A canvas below another is laid out in its own turn.
+  if (!top && object.getComponent<Canvas>()) return;
+  ScreenRect rect = placeIn(parent, object.getComponent<RectLayout>(), scale_);
+  placed_.push_back({Ref<SceneObject>(&object), rect});
+  for (size_t i = 0; i < object.childCount(); ++i) place(object.child(i), rect, false);
+}
+
+std::span<const PlacedElement> Interface::layout(float width, float height) {
+  scale_ = std::min(width / kReferenceWidth, height / kReferenceHeight);
+  // Insertion into a kept list: canvases are few and the list does not allocate once grown.
+  sorted_.assign(canvases_.begin(), canvases_.end());
+  for (size_t i = 1; i < sorted_.size(); ++i)
+    for (size_t j = i; j > 0 && sorted_[j - 1]->sortOrder > sorted_[j]->sortOrder; --j)
+      std::swap(sorted_[j - 1], sorted_[j]);
+  placed_.clear();
+  const ScreenRect screen{0, 0, width, height};
+  for (Canvas* c : sorted_) place(c->object(), screen, true);
+  return placed_;
+}
+
+namespace {
+bool takesPresses(const SceneObject& o) {
+  for (size_t i = 0; i < o.componentCount(); ++i) {
+    Component& c = o.component(i);
+    if (!c.isLive()) continue;
+    if (dynamic_cast<Image*>(&c) || dynamic_cast<RawImage*>(&c) || dynamic_cast<Button*>(&c) ||
+        dynamic_cast<Toggle*>(&c))
+      return true;
+  }
+  return false;
+}
+}  // namespace
+
+const PlacedElement* Interface::hit(float x, float y) const {
+  for (auto it = placed_.rbegin(); it != placed_.rend(); ++it)
+    if (it->object && it->rect.contains(x, y) && takesPresses(*it->object)) return &*it;
+  return nullptr;
+}
+
+SceneObject* Interface::press(float x, float y) {
+  const PlacedElement* top = hit(x, y);
+  if (!top) return nullptr;
+  SceneObject& o = *top->object;
+  if (auto* b = o.getComponent<Button>(); b && b->enabled()) b->click();
+  else if (auto* t = o.getComponent<Toggle>(); t && t->enabled()) t->click();
+  return &o;
 }
 
 // ---- Overlay ----------------------------------------------------------------------------

@@ -31,12 +31,19 @@ struct ScreenRect {
 // Layout offsets and font sizes are given for a screen of this size and scaled to the real one.
 constexpr float kReferenceWidth = 1280, kReferenceHeight = 720;
 
-// The root of a tree of interface elements; switching it off hides them all.
+// The root of a tree of interface elements; switching it off hides them all. A canvas always
+// covers the whole screen, also when it lies under another object.
 class Canvas : public Behaviour {
  public:
   int sortOrder = 0;  // canvases with higher orders are drawn over lower ones
 
+  void onEnable() override;
+  void onDisable() override;
+
   static void describe(TypeBuilder<Canvas>& t);
+
+ private:
+  friend class Interface;
 };
 
 // Where an element lies inside its parent's rectangle: anchors as fractions of the parent's
@@ -129,6 +136,43 @@ class Toggle : public Behaviour {
 
  private:
   bool isOn_ = false;
+};
+
+// One element as placed on the screen.
+struct PlacedElement {
+  Ref<SceneObject> object;  // empty once the object is gone
+  ScreenRect rect;
+};
+
+// The live canvases (`engine.service<Interface>()`), laid out for the screen: what a front end
+// draws and where a press lands.
+class Interface {
+ public:
+  // Lays out every live canvas for a screen of `width` × `height` pixels, in drawing order:
+  // canvases by sort order (equal orders as they went live), within a canvas each object
+  // before its children, siblings in order. Hidden objects and everything under them are left
+  // out. The result stays valid until the next call.
+  std::span<const PlacedElement> layout(float width, float height);
+  std::span<const PlacedElement> placed() const { return placed_; }
+  // The scale from the reference resolution to the screen of the last layout.
+  float scale() const { return scale_; }
+
+  // A press at screen pixel (x, y) on the last layout: the topmost element there that takes
+  // presses (a picture, a button or a toggle) takes it, so a panel shields what lies under it.
+  // When that element is a button or toggle, it is clicked (which a non-interactable one
+  // ignores). Returns the element that took the press, or null.
+  SceneObject* press(float x, float y);
+  // The topmost element at (x, y) that takes presses, or null.
+  const PlacedElement* hit(float x, float y) const;
+
+ private:
+  friend class Canvas;
+  void place(SceneObject& object, const ScreenRect& parent, bool top);
+
+  std::vector<Canvas*> canvases_;
+  std::vector<Canvas*> sorted_;
+  std::vector<PlacedElement> placed_;
+  float scale_ = 1;
 };
 
 // The immediate-mode overlay (`engine.service<Overlay>()`): components draw labels, buttons

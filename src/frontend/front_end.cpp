@@ -1,0 +1,186 @@
+#include "frontend/front_end.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <chrono>
+
+#include "frontend/frame_stats.h"
+#include "frontend/gl_textures.h"
+#include "frontend/input_feed.h"
+#include "frontend/interface_renderer.h"
+#include "frontend/png_file.h"
+#include "frontend/scene_renderer.h"
+#include "frontend/sound_out.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/scene_manager.h"
+#include "platform/store.h"
+#include "platform/ui.h"
+
+namespace citybus {
+
+namespace {
+double now() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+FrontEnd::FrontEnd(Engine& engine, FrontEndOptions options)
+    : engine_(engine), options_(std::move(options)), showStats_(options_.showStats) {}
+
+// The graphics objects go before the window that holds their context.
+FrontEnd::~FrontEnd() {
+  sound_.reset();
+  input_.reset();
+  interface_.reset();
+  scene_.reset();
+  textures_.reset();
+}
+
+std::optional<std::string> FrontEnd::open() {
+  if (auto why = window_.open(options_.window)) return why;
+  textures_ = std::make_unique<GlTextures>(engine_.options().contentDir);
+  scene_ = std::make_unique<SceneRenderer>(engine_, engine_.options().contentDir, *textures_);
+  if (!scene_->init()) return std::string("the scene's shaders do not build (see the log)");
+  interface_ = std::make_unique<InterfaceRenderer>(engine_, *textures_);
+  if (!interface_->init(window_)) return std::string("the interface cannot start");
+  input_ = std::make_unique<InputFeed>(engine_);
+  stats_ = std::make_unique<FrameStats>();
+  sound_ = std::make_unique<SoundOut>(engine_);
+  lastTick_ = now();
+  return std::nullopt;
+}
+
+void FrontEnd::pollEvents() {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_.handle(), &w, &h);
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    interface_->processEvent(e);
+    if (e.type == SDL_QUIT) quit_ = true;
+    if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+      switch (e.key.keysym.sym) {
+        case SDLK_F11: window_.toggleFullscreen(); continue;
+        case SDLK_F3: showStats_ = !showStats_; continue;
+        case SDLK_ESCAPE:
+          // Until the game can pause, Esc leaves for the menu.
+          if (!options_.menuScene.empty() && engine_.scenes().activeName() != options_.menuScene) {
+            engine_.clock().setTimeScale(1);
+            engine_.scenes().load(options_.menuScene);
+          }
+          continue;
+        default: break;
+      }
+    }
+    input_->event(e, static_cast<float>(w), static_cast<float>(h));
+  }
+}
+
+void FrontEnd::runScript() {
+  if (!options_.script) return;
+  const auto& steps = options_.script->steps;
+  double seconds = engine_.clock().unscaledTime();
+  while (nextStep_ < steps.size()) {
+    const InputStep& s = steps[nextStep_];
+    bool due = s.frame >= 0 ? frames_ >= s.frame : seconds >= s.seconds;
+    if (!due) return;
+    ++nextStep_;
+    std::string where = options_.script->file + ":" + std::to_string(s.line);
+    switch (s.kind) {
+      case InputStep::Kind::Click: {
+        // Pressed where a person would: the centre of the element as last drawn.
+        SceneObject* target = engine_.world().find(s.name);
+        const PlacedElement* placed = nullptr;
+        for (const PlacedElement& e : engine_.service<Interface>().placed())
+          if (e.object.get() == target) placed = &e;
+        if (!target || !placed) {
+          log::error(where + ": no element \"" + s.name + "\" on the screen");
+          failed_ = true;
+          break;
+        }
+        float x = placed->rect.x + placed->rect.width / 2, y = placed->rect.y + placed->rect.height / 2;
+        input_->press(x, y);
+        input_->release(x, y);
+        break;
+      }
+      case InputStep::Kind::Tap:
+        input_->press(s.x, s.y);
+        input_->release(s.x, s.y);
+        break;
+      case InputStep::Kind::Key: input_->key(s.name, s.x != 0); break;
+      case InputStep::Kind::Hold: input_->setScripted(s.name, s.x); break;
+    }
+  }
+}
+
+void FrontEnd::draw() {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_.handle(), &w, &h);
+  scene_->draw(window_.width(), window_.height());
+  interface_->begin(static_cast<float>(w), static_cast<float>(h), input_->pointer());
+  if (showStats_) stats_->draw();
+  interface_->render();
+}
+
+bool FrontEnd::frame() {
+  double start = now();
+  pollEvents();
+  runScript();
+  input_->update();
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_.handle(), &w, &h);
+  engine_.service<Overlay>().setScreenSize(static_cast<float>(w), static_cast<float>(h));
+
+  double real = start - lastTick_;
+  lastTick_ = start;
+  float dt = options_.fixedFrameTime > 0
+                 ? options_.fixedFrameTime
+                 : static_cast<float>(std::min<double>(real, options_.maxFrameTime));
+  double logicStart = now();
+  engine_.runFrame(dt);
+  double logicEnd = now();
+  sound_->update();
+  draw();
+  ++frames_;
+  bool last = quit_ || (options_.frames > 0 && frames_ >= options_.frames);
+  if (captureNext_ || (last && !options_.screenshot.empty())) captured_ = readFrame();
+  captureNext_ = false;
+  if (last && !options_.screenshot.empty()) {
+    if (auto fault = writePng(options_.screenshot, *captured_)) {
+      log::error("screenshot not written: " + *fault);
+      failed_ = true;
+    }
+  }
+  double drawEnd = now();
+  window_.swap();
+  double physics = engine_.lastPhysicsSeconds();
+  stats_->add(real > 0 ? real : drawEnd - start, logicEnd - logicStart - physics, physics,
+              drawEnd - logicEnd);
+  return !last;
+}
+
+bool FrontEnd::run(const std::function<bool()>& done) {
+  while (frame())
+    if (done && done()) break;
+  engine_.service<KeyValueStore>().save();
+  return !failed_;
+}
+
+std::shared_ptr<Texture> FrontEnd::readFrame() const {
+  int w = window_.width(), h = window_.height();
+  std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  // The graphics card counts rows from the bottom.
+  std::vector<uint8_t> rows(pixels.size());
+  size_t stride = static_cast<size_t>(w) * 4;
+  for (int y = 0; y < h; ++y)
+    std::copy_n(pixels.data() + (h - 1 - y) * stride, stride, rows.data() + y * stride);
+  for (size_t i = 3; i < rows.size(); i += 4) rows[i] = 255;
+  return std::make_shared<Texture>(w, h, std::move(rows));
+}
+
+}  // namespace citybus

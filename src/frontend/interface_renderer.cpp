@@ -1,0 +1,197 @@
+#include "frontend/interface_renderer.h"
+
+#include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <fontconfig/fontconfig.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "frontend/window.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/ui.h"
+
+namespace citybus {
+
+namespace {
+
+constexpr float kSmallFont = 22, kLargeFont = 56;
+
+// Latin with the Turkish letters (Latin Extended-A), Greek and Cyrillic.
+const ImWchar kGlyphs[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0};
+
+std::string findFont() {
+  std::string path;
+  if (!FcInit()) return path;
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans"));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result;
+  if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+      path = reinterpret_cast<const char*>(file);
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pattern);
+  return path;
+}
+
+ImU32 rgba(const Color& c, float shade = 1, float alpha = 1) {
+  auto ch = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
+  return IM_COL32(ch(c.r * shade), ch(c.g * shade), ch(c.b * shade), ch(c.a * alpha));
+}
+
+}  // namespace
+
+InterfaceRenderer::InterfaceRenderer(Engine& engine, GlTextures& textures)
+    : engine_(engine), textures_(textures) {}
+
+InterfaceRenderer::~InterfaceRenderer() {
+  if (!started_) return;
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui_ImplSDL2_Shutdown();
+  ImGui::DestroyContext();
+}
+
+bool InterfaceRenderer::init(Window& window) {
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // the read-out's place is not worth a file in the working folder
+  io.LogFilename = nullptr;
+  std::string font = findFont();
+  if (!font.empty()) {
+    small_ = io.Fonts->AddFontFromFileTTF(font.c_str(), kSmallFont, nullptr, kGlyphs);
+    large_ = io.Fonts->AddFontFromFileTTF(font.c_str(), kLargeFont, nullptr, kGlyphs);
+  }
+  if (!small_ || !large_) {
+    log::warning("no Unicode font found through fontconfig (\"DejaVu Sans\", package "
+                 "fonts-dejavu-core); texts outside ASCII will not show");
+    small_ = large_ = io.Fonts->AddFontDefault();
+  }
+  started_ = ImGui_ImplSDL2_InitForOpenGL(window.handle(), window.context()) &&
+             ImGui_ImplOpenGL3_Init("#version 330 core");
+  if (!started_) log::error("the interface cannot start its ImGui back ends");
+  return started_;
+}
+
+void InterfaceRenderer::processEvent(const SDL_Event& event) {
+  ImGui_ImplSDL2_ProcessEvent(&event);
+}
+
+void InterfaceRenderer::text(const std::string& s, float x, float y, float w, float h, float size,
+                             unsigned color, bool centred) {
+  if (s.empty() || size <= 0) return;
+  ImFont* font = size <= kSmallFont * 1.2f ? small_ : large_;
+  ImDrawList* dl = ImGui::GetBackgroundDrawList();
+  ImVec2 extent = font->CalcTextSizeA(size, w > 0 ? w : FLT_MAX, w > 0 ? w : 0, s.c_str());
+  ImVec2 at{x, y};
+  if (centred) at = {x + (w - extent.x) / 2, y + (h - extent.y) / 2};
+  dl->AddText(font, size, at, color, s.c_str(), nullptr, w > 0 ? w : 0);
+}
+
+void InterfaceRenderer::begin(float width, float height, const PointerState& pointer) {
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ImGui::NewFrame();
+  drawCanvases(engine_.service<Interface>().layout(width, height), pointer);
+  drawOverlay();
+}
+
+void InterfaceRenderer::drawCanvases(std::span<const PlacedElement> placed,
+                                     const PointerState& pointer) {
+  Interface& ui = engine_.service<Interface>();
+  const PlacedElement* hovered = ui.hit(pointer.x, pointer.y);
+  ImDrawList* dl = ImGui::GetBackgroundDrawList();
+  float scale = ui.scale();
+  for (const PlacedElement& e : placed) {
+    const SceneObject& o = *e.object;
+    const ScreenRect& r = e.rect;
+    float shade = 1, alpha = 1;
+    auto* button = o.getComponent<Button>();
+    auto* toggle = o.getComponent<Toggle>();
+    bool interactable = (button && button->isLive() && button->interactable) ||
+                        (toggle && toggle->isLive() && toggle->interactable);
+    if ((button && button->isLive()) || (toggle && toggle->isLive())) {
+      if (!interactable) {
+        shade = 0.6f;
+        alpha = 0.6f;
+      } else if (hovered && hovered->object.get() == &o) {
+        shade = pointer.held ? 0.75f : 1.15f;
+      }
+    }
+    if (auto* image = o.getComponent<Image>(); image && image->isLive()) {
+      float w = r.width * image->fillAmount();
+      unsigned tex = image->sprite.empty() ? 0 : textures_.named(image->sprite);
+      ImU32 c = rgba(image->color, shade, alpha);
+      if (w > 0) {
+        if (tex)
+          dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)), {r.x, r.y},
+                       {r.x + w, r.y + r.height}, {0, 0}, {image->fillAmount(), 1}, c);
+        else
+          dl->AddRectFilled({r.x, r.y}, {r.x + w, r.y + r.height}, c, 6 * scale);
+      }
+    }
+    if (auto* raw = o.getComponent<RawImage>(); raw && raw->isLive() && raw->texture) {
+      unsigned tex = textures_.of(raw->texture);
+      dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)), {r.x, r.y},
+                   {r.x + r.width, r.y + r.height}, {0, 0}, {1, 1}, rgba(raw->color, shade, alpha));
+    }
+    if (toggle && toggle->isLive()) {
+      float side = std::min(r.height, r.width) * 0.8f;
+      ImVec2 a{r.x + side * 0.125f, r.y + (r.height - side) / 2};
+      ImVec2 b{a.x + side, a.y + side};
+      dl->AddRectFilled(a, b, rgba({0.95f, 0.95f, 0.95f, 1}, shade, alpha), 3 * scale);
+      if (toggle->isOn())
+        dl->AddRectFilled({a.x + side * 0.2f, a.y + side * 0.2f},
+                          {b.x - side * 0.2f, b.y - side * 0.2f},
+                          rgba({0.15f, 0.55f, 0.2f, 1}, shade, alpha), 2 * scale);
+    }
+    if (auto* t = o.getComponent<Text>(); t && t->isLive())
+      text(t->text, r.x, r.y, r.width, r.height, t->fontSize * scale, rgba(t->color, 1, alpha),
+           true);
+  }
+}
+
+void InterfaceRenderer::drawOverlay() {
+  ImDrawList* dl = ImGui::GetBackgroundDrawList();
+  const Color ink{1, 1, 1, 1};
+  for (const Overlay::Item& item : engine_.service<Overlay>().items()) {
+    const ScreenRect& r = item.rect;
+    switch (item.kind) {
+      case Overlay::Item::Kind::Label:
+        text(item.text, r.x, r.y, r.width, r.height, kSmallFont, rgba(ink), false);
+        break;
+      case Overlay::Item::Kind::Button:
+        dl->AddRectFilled({r.x, r.y}, {r.x + r.width, r.y + r.height},
+                          rgba({0.2f, 0.22f, 0.26f, 0.85f}), 4);
+        text(item.text, r.x, r.y, r.width, r.height, kSmallFont, rgba(ink), true);
+        break;
+      case Overlay::Item::Kind::Texture: {
+        unsigned tex = textures_.named(item.text);
+        if (!tex) break;
+        // Corners turned about the pivot, clockwise on the screen.
+        float a = item.rotation * kDeg2Rad, c = std::cos(a), s = std::sin(a);
+        auto turn = [&](float x, float y) {
+          float dx = x - item.pivotX, dy = y - item.pivotY;
+          return ImVec2{item.pivotX + dx * c - dy * s, item.pivotY + dx * s + dy * c};
+        };
+        dl->AddImageQuad(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)),
+                         turn(r.x, r.y), turn(r.x + r.width, r.y),
+                         turn(r.x + r.width, r.y + r.height), turn(r.x, r.y + r.height));
+        break;
+      }
+    }
+  }
+}
+
+void InterfaceRenderer::render() {
+  ImGui::Render();
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+}  // namespace citybus

@@ -1,0 +1,53 @@
+#pragma once
+// Draws the interface with Dear ImGui: every live canvas in sort order, its elements where
+// their layouts place them on the window, then the overlay's items of the frame. Texts come
+// in a Unicode font found through fontconfig, so Turkish letters show.
+
+#include <span>
+#include <string>
+
+#include "frontend/gl_textures.h"
+
+struct ImFont;
+union SDL_Event;
+
+namespace citybus {
+
+class Engine;
+class Window;
+struct PlacedElement;
+
+// Where the pointer is and whether it is held, for the hover and pressed looks.
+struct PointerState {
+  float x = -1, y = -1;
+  bool held = false;
+};
+
+class InterfaceRenderer {
+ public:
+  InterfaceRenderer(Engine& engine, GlTextures& textures);
+  ~InterfaceRenderer();
+  InterfaceRenderer(const InterfaceRenderer&) = delete;
+  InterfaceRenderer& operator=(const InterfaceRenderer&) = delete;
+
+  bool init(Window& window);
+  void processEvent(const SDL_Event& event);
+  // Lays the interface out for a window of `width` × `height` (pointer coordinates) and starts
+  // ImGui's frame; anything ImGui may add (a read-out) goes between this and `render`.
+  void begin(float width, float height, const PointerState& pointer);
+  void render();
+
+ private:
+  void drawCanvases(std::span<const PlacedElement> placed, const PointerState& pointer);
+  void drawOverlay();
+  void text(const std::string& s, float x, float y, float w, float h, float size, unsigned color,
+            bool centred);
+
+  Engine& engine_;
+  GlTextures& textures_;
+  bool started_ = false;
+  ImFont* small_ = nullptr;
+  ImFont* large_ = nullptr;
+};
+
+}  // namespace citybus

@@ -1,0 +1,149 @@
+#include "frontend/shaders.h"
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <stdexcept>
+
+#include "platform/log.h"
+
+namespace citybus {
+
+namespace {
+
+// The world position goes through a per-object matrix and a per-instance one, so that one
+// program draws single objects and the instanced boxes of a city alike.
+constexpr std::string_view kLitVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec3 aColor;
+layout(location = 4) in mat4 aInstance;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec3 vColor;
+void main() {
+  mat4 model = uModel * aInstance;
+  vec4 world = model * vec4(aPosition, 1.0);
+  vWorld = world.xyz;
+  vNormal = mat3(model) * aNormal;
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uViewProjection * world;
+}
+)";
+
+// One sun, ambient light, exponential fog; at night, lit windows on tall faces and the bus's
+// headlights as a cone of light.
+constexpr std::string_view kLitFragment = R"(
+precision mediump float;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec3 vColor;
+uniform vec4 uColor;
+uniform sampler2D uTexture;
+uniform float uTextured;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+uniform vec3 uCamera;
+uniform float uWindows;
+uniform vec3 uHeadlightPosition;
+uniform vec3 uHeadlightDirection;
+uniform float uHeadlights;
+out vec4 fragColor;
+void main() {
+  vec3 n = normalize(vNormal);
+  vec4 base = uColor * vec4(vColor, 1.0);
+  if (uTextured > 0.5) base *= texture(uTexture, vUv);
+  vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDirection), 0.0);
+  vec3 toLamp = uHeadlightPosition - vWorld;
+  float lampDistance = length(toLamp);
+  float cone = dot(-toLamp / max(lampDistance, 0.001), uHeadlightDirection);
+  light += uHeadlights * vec3(1.0, 0.93, 0.75) * smoothstep(0.82, 0.95, cone) *
+           clamp(1.0 - lampDistance / 45.0, 0.0, 1.0);
+  vec3 lit = base.rgb * light;
+  if (uWindows > 0.5 && abs(n.y) < 0.3 && vWorld.y > 1.5) {
+    vec2 cell = fract(vec2(vWorld.x + vWorld.z, vWorld.y) / vec2(3.0, 3.2));
+    float window = step(0.25, cell.x) * step(cell.x, 0.75) * step(0.3, cell.y) * step(cell.y, 0.7);
+    float on = step(0.45, fract(sin(dot(floor(vec2(vWorld.x + vWorld.z, vWorld.y) /
+                                                  vec2(3.0, 3.2)), vec2(12.9898, 78.233))) * 43758.5453));
+    lit = mix(lit, vec3(1.0, 0.85, 0.5), window * on);
+  }
+  float fog = 1.0 - exp(-uFogDensity * length(vWorld - uCamera));
+  fragColor = vec4(mix(lit, uFogColor, clamp(fog, 0.0, 1.0)), base.a);
+}
+)";
+
+const std::array<ShaderSource, 2> kShaders{{
+    {"lit", ShaderStage::Vertex, kLitVertex},
+    {"lit", ShaderStage::Fragment, kLitFragment},
+}};
+
+unsigned compile(const ShaderSource& s) {
+  GLuint id = glCreateShader(s.stage == ShaderStage::Vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
+  std::string text = sourceFor(s, ShaderProfile::Desktop330);
+  const char* p = text.c_str();
+  glShaderSource(id, 1, &p, nullptr);
+  glCompileShader(id);
+  GLint ok = 0;
+  glGetShaderiv(id, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char info[2048] = {};
+    glGetShaderInfoLog(id, sizeof info, nullptr, info);
+    log::error("shader \"" + std::string(s.name) + "\" does not compile: " + info);
+    glDeleteShader(id);
+    return 0;
+  }
+  return id;
+}
+
+}  // namespace
+
+std::span<const ShaderSource> allShaders() { return kShaders; }
+
+const ShaderSource& shader(std::string_view name, ShaderStage stage) {
+  for (const ShaderSource& s : kShaders)
+    if (s.name == name && s.stage == stage) return s;
+  throw std::invalid_argument("no shader \"" + std::string(name) + "\"");
+}
+
+std::string sourceFor(const ShaderSource& s, ShaderProfile profile) {
+  std::string head = profile == ShaderProfile::Desktop330 ? "#version 330 core\n"
+                                                          : "#version 300 es\n";
+  // Desktop GLSL ignores precision qualifiers; ES vertex shaders default to highp.
+  return head + std::string(s.body);
+}
+
+unsigned buildProgram(const ShaderSource& vertex, const ShaderSource& fragment) {
+  GLuint vs = compile(vertex), fs = compile(fragment);
+  if (!vs || !fs) {
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    return 0;
+  }
+  GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char info[2048] = {};
+    glGetProgramInfoLog(program, sizeof info, nullptr, info);
+    log::error("shader \"" + std::string(vertex.name) + "\" does not link: " + info);
+    glDeleteProgram(program);
+    return 0;
+  }
+  return program;
+}
+
+}  // namespace citybus
