@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the game's content pack under content/: the build list, the start-up, menu and city
-scenes, the bus and bus-stop templates, and the language table.
+scenes, the bus and bus-stop templates, the language table, and the meshes, pictures and
+sounds.
 
 Run from the repository root: python3 tools/generate_content.py
 
@@ -14,6 +15,9 @@ from generator.bus_templates import BUS_MODELS, BUSSES, bus_template
 from generator.city import CITIES, City
 from generator.city_scene import city_scene
 from generator.menu_scene import menu_scene
+from generator.meshes import write_meshes
+from generator.pictures import write_pictures
+from generator.sounds import write_sounds
 from generator.startup_scene import startup_scene
 from generator.stop_template import stop_template
 from generator.languages import language_table
@@ -34,6 +38,9 @@ def main():
     for name in BUSSES:
         write("templates/%s.json" % name, bus_template(name, BUS_MODELS[name]))
     write_text("text/languages.txt", language_table())
+    write_meshes(cities)
+    write_pictures()
+    write_sounds()
 
     for name, city in cities.items():
         for identifier, s in city.setups:

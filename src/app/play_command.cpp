@@ -30,6 +30,7 @@ struct PlayOptions {
   float frameTime = 0;
   bool stats = false;
   bool headlessFallback = false;
+  bool unlock = false;
 };
 
 // Real seconds the window stays after the autopilot's route has ended, to show the result.
@@ -43,10 +44,13 @@ bool parseSize(const std::string& s, int& w, int& h) {
 }
 
 std::optional<PlayRequest> requestOf(const PlayOptions& o) {
-  if (o.mission) return PlayRequest{PlayRequest::Kind::Mission, o.mission};
-  if (o.freeMap) return PlayRequest{PlayRequest::Kind::FreeMap, o.freeMap};
-  if (o.freeMode) return PlayRequest{PlayRequest::Kind::FreeMode, 0};
-  return std::nullopt;
+  PlayRequest r;
+  if (o.mission) r = {PlayRequest::Kind::Mission, o.mission};
+  else if (o.freeMap) r = {PlayRequest::Kind::FreeMap, o.freeMap};
+  else if (o.freeMode) r = {PlayRequest::Kind::FreeMode, 0};
+  else return std::nullopt;
+  r.unlock = o.unlock;
+  return r;
 }
 
 int playWindowed(const AppOptions& app, const PlayOptions& o) {
@@ -138,6 +142,8 @@ void addPlayCommand(CLI::App& app, AppOptions& options) {
   freeMap->excludes(freeMode);
   cmd->add_flag("--autopilot", o->autopilot,
                 "let the autopilot drive (a demonstration); ends a little after its route");
+  cmd->add_flag("--unlock", o->unlock,
+                "open a locked choice first (for a free map: open and buy it), as autoplay does");
   cmd->add_option("--size", o->size, "the window's size, WIDTHxHEIGHT")->capture_default_str();
   cmd->add_flag("--fullscreen", o->fullscreen, "start full screen (F11 switches)");
   cmd->add_flag("--no-vsync", o->noVsync, "draw as fast as possible");

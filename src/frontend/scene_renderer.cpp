@@ -161,6 +161,7 @@ void SceneRenderer::drawBoxSet(const MeshRenderer& r, const BoxSetCollider& set)
   const Transform& t = r.object().transform();
   Mat4 model = poseMatrix(t.position(), t.rotation(), t.lossyScale());
   glUniformMatrix4fv(u_.model, 1, GL_FALSE, model.m);
+  glUniform1f(u_.windows, windows_);
   glBindVertexArray(m->vao);
   glBindBuffer(GL_ARRAY_BUFFER, inst.buffer);
   for (int i = 0; i < 4; ++i) {
@@ -173,6 +174,7 @@ void SceneRenderer::drawBoxSet(const MeshRenderer& r, const BoxSetCollider& set)
                           static_cast<GLsizei>(inst.count));
   for (int i = 0; i < 4; ++i) glVertexAttribDivisor(kInstanceAttribute + i, 0);
   setIdentityInstance();
+  glUniform1f(u_.windows, 0);
   ++drawCalls_;
 }
 
@@ -200,7 +202,7 @@ void SceneRenderer::setLight() {
   glUniform3f(u_.ambient, l.ambientColor.r, l.ambientColor.g, l.ambientColor.b);
   glUniform3f(u_.fogColor, l.fogColor.r, l.fogColor.g, l.fogColor.b);
   glUniform1f(u_.fogDensity, l.fogDensity);
-  glUniform1f(u_.windows, l.night ? 1.0f : 0.0f);
+  windows_ = l.night ? 2.0f : 1.0f;
   glUniform1f(u_.headlights, 0);
   if (!l.night) return;
   // The bus is found again only once it is gone, and then at most once a second.
@@ -238,6 +240,7 @@ void SceneRenderer::draw(int width, int height) {
   Vec3 eye = ct.position();
   glUniform3f(u_.camera, eye.x, eye.y, eye.z);
   glUniform1i(u_.texture, 0);
+  glUniform1f(u_.windows, 0);
   glActiveTexture(GL_TEXTURE0);
   setLight();
   glEnable(GL_DEPTH_TEST);

@@ -77,6 +77,7 @@ class SceneRenderer {
   Ref<SceneObject> bus_;
   double nextBusSearch_ = 0;
   int drawCalls_ = 0;
+  float windows_ = 0;  // the box sets' windows: 1 by day, 2 by night
 };
 
 }  // namespace citybus

@@ -36,8 +36,8 @@ void main() {
 }
 )";
 
-// One sun, ambient light, exponential fog; at night, lit windows on tall faces and the bus's
-// headlights as a cone of light.
+// One sun, ambient light, exponential fog and the bus's headlights as a cone of light. Walls
+// drawn with windows (buildings) get a grid of them: glass by day, some of them lit by night.
 constexpr std::string_view kLitFragment = R"(
 precision mediump float;
 in vec3 vWorld;
@@ -70,11 +70,13 @@ void main() {
            clamp(1.0 - lampDistance / 45.0, 0.0, 1.0);
   vec3 lit = base.rgb * light;
   if (uWindows > 0.5 && abs(n.y) < 0.3 && vWorld.y > 1.5) {
-    vec2 cell = fract(vec2(vWorld.x + vWorld.z, vWorld.y) / vec2(3.0, 3.2));
+    vec2 at = vec2(vWorld.x + vWorld.z, vWorld.y) / vec2(3.0, 3.2);
+    vec2 cell = fract(at);
     float window = step(0.25, cell.x) * step(cell.x, 0.75) * step(0.3, cell.y) * step(cell.y, 0.7);
-    float on = step(0.45, fract(sin(dot(floor(vec2(vWorld.x + vWorld.z, vWorld.y) /
-                                                  vec2(3.0, 3.2)), vec2(12.9898, 78.233))) * 43758.5453));
-    lit = mix(lit, vec3(1.0, 0.85, 0.5), window * on);
+    float on = step(0.45, fract(sin(dot(floor(at), vec2(12.9898, 78.233))) * 43758.5453));
+    vec3 glass = uWindows > 1.5 ? mix(vec3(0.05, 0.06, 0.1), vec3(1.0, 0.85, 0.5), on)
+                                : base.rgb * 0.35 * light + vec3(0.05, 0.07, 0.1);
+    lit = mix(lit, glass, window);
   }
   float fog = 1.0 - exp(-uFogDensity * length(vWorld - uCamera));
   fragColor = vec4(mix(lit, uFogColor, clamp(fog, 0.0, 1.0)), base.a);

@@ -11,13 +11,22 @@ from .streets import MIN_FROM_CROSSING, ROAD_WIDTH, SETBACK, SIDEWALK, Grid, lan
 CITIES = {
     "SEHIR GUNDUZ": dict(seed=11, columns=4, rows=4, block=100.0, stops=18, heights=(10, 40),
                          ground=[0.42, 0.5, 0.38], asphalt=[0.25, 0.25, 0.27],
-                         facade=[0.78, 0.72, 0.62], dirt=0.6, far=1000),
+                         facade=[0.78, 0.72, 0.62], dirt=0.6, far=1000,
+                         light=dict(sunDirection=[-0.4, -1, 0.3], sunColor=[1, 0.96, 0.88],
+                                    ambientColor=[0.45, 0.48, 0.55], skyColor=[0.55, 0.72, 0.92],
+                                    fogColor=[0.7, 0.78, 0.88], fogDensity=0.002)),
     "SEHIR KARLI": dict(seed=23, columns=5, rows=4, block=90.0, stops=20, heights=(6, 24),
                         ground=[0.93, 0.95, 0.98], asphalt=[0.55, 0.57, 0.6],
-                        facade=[0.7, 0.66, 0.64], dirt=0.9, far=500),
+                        facade=[0.7, 0.66, 0.64], dirt=0.9, far=500,
+                        light=dict(sunDirection=[-0.2, -1, 0.5], sunColor=[0.7, 0.72, 0.78],
+                                   ambientColor=[0.6, 0.63, 0.7], skyColor=[0.78, 0.8, 0.84],
+                                   fogColor=[0.85, 0.86, 0.9], fogDensity=0.008)),
     "SEHIR GECE": dict(seed=37, columns=4, rows=5, block=95.0, stops=19, heights=(16, 60),
                        ground=[0.08, 0.09, 0.11], asphalt=[0.06, 0.06, 0.08],
-                       facade=[0.2, 0.21, 0.28], dirt=1.3, far=700),
+                       facade=[0.2, 0.21, 0.28], dirt=1.3, far=700,
+                       light=dict(sunDirection=[0.3, -1, -0.2], sunColor=[0.2, 0.22, 0.35],
+                                  ambientColor=[0.2, 0.22, 0.3], skyColor=[0.02, 0.03, 0.08],
+                                  fogColor=[0.03, 0.04, 0.08], fogDensity=0.004, night=True)),
 }
 
 

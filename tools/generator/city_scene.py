@@ -1,6 +1,7 @@
 """The scene of a city: its streets, buildings and stops, the camera rig, the interface and
 the level selector with one set-up per mission or free map played there."""
 
+from .meshes import street_mesh_name
 from .nodes import binding, bound_button, button, comp, layout, loading_panel, material, node, text
 from .options_panel import dil, options_panel
 from .rounding import r3
@@ -14,18 +15,20 @@ def city_scene(city):
     objects = []
     objects.append(node("Materials", children=[
         material("Ground", settings["ground"]),
-        material("Asphalt", settings["asphalt"]),
-        material("Facade", settings["facade"], "facade"),
+        material("Asphalt", [1, 1, 1]),
+        material("Facade", settings["facade"]),
         material("StartMarker", [0.2, 0.6, 1, 0.5]),
         material("Arrow", [1, 0.8, 0.1]),
     ]))
+    objects.append(node("Light", [comp("Lighting", **settings["light"])]))
     objects.append(node("Ground", [comp("PlaneCollider"),
                                    comp("MeshRenderer", mesh="plane",
                                         materials=["Materials/Ground"])]))
     objects.append(node("Streets", [
         comp("StreetGrid", origin=[r3(g.ox), 0, r3(g.oz)], blockSize=g.block,
              columns=g.columns, rows=g.rows, roadWidth=ROAD_WIDTH, laneOffset=LANE_OFFSET),
-        comp("MeshRenderer", mesh="street_grid", materials=["Materials/Asphalt"]),
+        # The streets' mesh carries the city's asphalt colour, so that its markings stay white.
+        comp("MeshRenderer", mesh=street_mesh_name(city.name), materials=["Materials/Asphalt"]),
     ]))
     centers, sizes, yaws = city.buildings()
     objects.append(node("Buildings", [

@@ -1,0 +1,188 @@
+"""The meshes of the game, written as glTF files under content/meshes/ so that any of them can
+be replaced by a modelled one: bus bodies with windows and lights, doors, wheels, the buildings'
+box, each city's roads with lane markings and kerbs, stop shelters and signs, passengers and the
+markers. Colours are vertex colours, multiplied in the game by the renderer's material colour:
+a bus body's paint tints its white parts, while windows, lights and bumpers keep their own."""
+
+from .bus_templates import BUS_MODELS
+from .gltf import Mesh, write_gltf
+from .streets import ROAD_WIDTH, SIDEWALK
+
+WHITE = (1, 1, 1)
+GLASS = (0.12, 0.16, 0.2)
+RUBBER = (0.15, 0.15, 0.15)
+LIGHT = (1, 0.95, 0.75)
+TAIL = (0.8, 0.1, 0.08)
+MARKING = (0.95, 0.95, 0.9)
+KERB = (0.62, 0.62, 0.6)
+PAVEMENT = (0.5, 0.5, 0.48)
+
+
+def bus_body(model):
+    """Centred on the body object, filling the body's collider box."""
+    w, h, l = model["body"]
+    m = Mesh()
+    m.box((0, 0.08, 0), (w, h - 0.16, l), WHITE)
+    m.box((0, -h / 2 + 0.2, 0), (w + 0.04, 0.3, l + 0.06), RUBBER)
+    # A band of side windows, the windscreen, the rear window.
+    band_y, band_h = h * 0.18, h * 0.32
+    m.box((0, band_y, -0.2), (w + 0.02, band_h, l * 0.86), GLASS)
+    m.box((0, band_y - 0.1, l / 2), (w * 0.9, band_h + 0.5, 0.06), GLASS)
+    m.box((0, band_y, -l / 2), (w * 0.8, band_h * 0.8, 0.06), GLASS)
+    for side in (-1, 1):
+        m.box((side * w * 0.36, -h / 2 + 0.55, l / 2 + 0.02), (0.35, 0.2, 0.04), LIGHT)
+        m.box((side * w * 0.38, -h / 2 + 0.6, -l / 2 - 0.02), (0.25, 0.3, 0.04), TAIL)
+    m.box((0, h / 2 - 0.05, l / 2 - 0.1), (w * 0.6, 0.2, 0.1), (0.1, 0.1, 0.1))
+    return m
+
+
+def bus_door():
+    """A door on the bus's right side: glass above a painted panel."""
+    m = Mesh()
+    m.box((0, 0, 0), (0.04, 2.2, 1.1), WHITE)
+    m.box((0.02, 0.35, -0.27), (0.03, 1.2, 0.45), GLASS)
+    m.box((0.02, 0.35, 0.27), (0.03, 1.2, 0.45), GLASS)
+    return m
+
+
+def bus_wheel():
+    """A tyre with a lighter hub and a spoke, so that its turning shows."""
+    m = Mesh()
+    m.cylinder_x((0, 0, 0), 0.5, 0.35, WHITE, cap=(3, 3, 3))
+    for side in (-1, 1):
+        m.box((side * 0.18, 0, 0), (0.02, 0.55, 0.12), (6, 6, 6))
+    return m
+
+
+def building():
+    """The box of one building, a unit cube on its centre (the box set scales it); a little
+    darker at its foot."""
+    m = Mesh()
+    m.box((0, 0, 0), (1, 1, 1), WHITE, top=(0.8, 0.8, 0.82))
+    return m
+
+
+def plane():
+    m = Mesh()
+    s = 2000
+    m.flat([(-s, -s), (-s, s), (s, s), (s, -s)], 0, WHITE)
+    return m
+
+
+def streets(grid, asphalt):
+    """The roads of a city's grid with dashed centre lines, and a raised, kerbed pavement on each
+    block. The asphalt's colour is the city's, since the markings must stay white."""
+    m = Mesh()
+    half = ROAD_WIDTH / 2
+    x0, x1 = grid.x(0) - half, grid.x(grid.columns - 1) + half
+    z0, z1 = grid.z(0) - half, grid.z(grid.rows - 1) + half
+    asphalt = tuple(asphalt)
+    for c in range(grid.columns):
+        x = grid.x(c)
+        m.flat([(x - half, z0), (x - half, z1), (x + half, z1), (x + half, z0)], 0.02, asphalt)
+    for r in range(grid.rows):
+        z = grid.z(r)
+        m.flat([(x0, z - half), (x0, z + half), (x1, z + half), (x1, z - half)], 0.021, asphalt)
+    dash, gap = 3.0, 3.0
+    for c in range(grid.columns):
+        x = grid.x(c)
+        for r in range(grid.rows - 1):
+            z = grid.z(r) + half + 1
+            while z + dash < grid.z(r + 1) - half - 1:
+                m.flat([(x - 0.1, z), (x - 0.1, z + dash), (x + 0.1, z + dash), (x + 0.1, z)],
+                       0.03, MARKING)
+                z += dash + gap
+    for r in range(grid.rows):
+        z = grid.z(r)
+        for c in range(grid.columns - 1):
+            x = grid.x(c) + half + 1
+            while x + dash < grid.x(c + 1) - half - 1:
+                m.flat([(x, z - 0.1), (x, z + 0.1), (x + dash, z + 0.1), (x + dash, z - 0.1)],
+                       0.03, MARKING)
+                x += dash + gap
+    for c in range(grid.columns - 1):
+        for r in range(grid.rows - 1):
+            bx0, bx1 = grid.x(c) + half, grid.x(c + 1) - half
+            bz0, bz1 = grid.z(r) + half, grid.z(r + 1) - half
+            cx, cz = (bx0 + bx1) / 2, (bz0 + bz1) / 2
+            m.box((cx, 0.075, cz), (bx1 - bx0, 0.15, bz1 - bz0), KERB, top=PAVEMENT)
+    return m
+
+
+def bus_shelter():
+    """Posts, a roof, a glass back wall and a bench, its front toward local +Z."""
+    m = Mesh()
+    frame = (0.35, 0.38, 0.42)
+    for x in (-1.9, 1.9):
+        for z in (-0.6, 0.6):
+            m.box((x, 1.25, z), (0.1, 2.5, 0.1), frame)
+    m.box((0, 2.55, 0), (4.2, 0.1, 1.6), WHITE)
+    m.box((0, 1.4, -0.6), (3.8, 2.0, 0.04), (0.6, 0.75, 0.8))
+    m.box((0, 0.45, -0.3), (3.0, 0.08, 0.45), (0.55, 0.35, 0.2))
+    return m
+
+
+def bus_stop_sign():
+    m = Mesh()
+    m.cylinder_y((0, 0, 0), 0.05, 2.6, (0.5, 0.5, 0.5), sides=8)
+    m.box((0, 2.6, 0), (0.7, 0.7, 0.05), WHITE)
+    m.box((0, 2.6, 0.03), (0.5, 0.5, 0.02), (1.6, 1.6, 1.6))
+    return m
+
+
+def passenger():
+    """A person of 1.75: legs, a coat (the material's colour) and a head."""
+    m = Mesh()
+    for x in (-0.11, 0.11):
+        m.box((x, 0.42, 0), (0.16, 0.84, 0.2), (0.2, 0.2, 0.25))
+    m.box((0, 1.15, 0), (0.5, 0.65, 0.28), WHITE)
+    m.box((0, 1.6, 0), (0.24, 0.26, 0.24), (3.2, 2.6, 2.2))
+    return m
+
+
+def start_marker():
+    """A ring of light on the road where a route starts."""
+    m = Mesh()
+    m.cylinder_y((0, 0, 0), 3.0, 0.12, WHITE, sides=24)
+    return m
+
+
+def stop_marker():
+    """A diamond that floats over a stop's zone."""
+    m = Mesh()
+    m.box((0, 0, 0), (0.9, 0.9, 0.9), WHITE)
+    m.cylinder_y((0, -1.2, 0), 0.12, 0.8, WHITE, sides=8)
+    return m
+
+
+def stop_area():
+    """The zone on the road, a unit square (its object is scaled to the zone)."""
+    m = Mesh()
+    m.flat([(-0.5, -0.5), (-0.5, 0.5), (0.5, 0.5), (0.5, -0.5)], 0.05, WHITE)
+    return m
+
+
+def arrow():
+    """Points along +Z from the camera toward the next stop."""
+    m = Mesh()
+    m.flat([(-0.18, -0.6), (-0.18, 0.2), (0.18, 0.2), (0.18, -0.6)], 0, WHITE)
+    m.flat([(-0.5, 0.2), (0, 0.9), (0.5, 0.2)], 0, WHITE)
+    m.flat([(-0.18, -0.6), (-0.18, 0.2), (0.18, 0.2), (0.18, -0.6)], -0.06, (0.7, 0.55, 0.05))
+    return m
+
+
+def street_mesh_name(city_name):
+    return "streets_" + city_name.lower().replace(" ", "_")
+
+
+def write_meshes(cities):
+    for name, model in BUS_MODELS.items():
+        write_gltf(name, bus_body(model))
+    for name, make in (("bus_door", bus_door), ("bus_wheel", bus_wheel), ("building", building),
+                       ("plane", plane), ("bus_shelter", bus_shelter),
+                       ("bus_stop_sign", bus_stop_sign), ("passenger", passenger),
+                       ("start_marker", start_marker), ("selector_marker", start_marker),
+                       ("stop_marker", stop_marker), ("stop_area", stop_area), ("arrow", arrow)):
+        write_gltf(name, make())
+    for name, city in cities.items():
+        write_gltf(street_mesh_name(name), streets(city.grid, city.settings["asphalt"]))

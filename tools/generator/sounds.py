@@ -1,0 +1,67 @@
+"""The game's sounds, written as WAV files (16-bit mono PCM) under content/sounds/: the engine's
+hum, which loops and whose pitch the game follows to the engine speed, the horn, the door chime
+and the click of a button."""
+
+import math
+import os
+import struct
+
+from .writer import CONTENT
+
+RATE = 22050
+
+
+def write_wav(name, samples):
+    frames = b"".join(struct.pack("<h", max(-32767, min(32767, int(round(s * 32767)))))
+                      for s in samples)
+    header = b"RIFF" + struct.pack("<I", 36 + len(frames)) + b"WAVE" + \
+        b"fmt " + struct.pack("<IHHIIHH", 16, 1, 1, RATE, RATE * 2, 2, 16) + \
+        b"data" + struct.pack("<I", len(frames))
+    path = os.path.join(CONTENT, "sounds", name + ".wav")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(header + frames)
+
+
+def engine_hum():
+    """One second that loops without a click: every partial makes whole turns in it."""
+    out = []
+    for i in range(RATE):
+        t = i / RATE
+        s = 0.45 * math.sin(2 * math.pi * 55 * t) + 0.25 * math.sin(2 * math.pi * 110 * t) + \
+            0.12 * math.sin(2 * math.pi * 165 * t) + 0.08 * math.sin(2 * math.pi * 330 * t)
+        out.append(0.6 * s * (1 + 0.15 * math.sin(2 * math.pi * 11 * t)))
+    return out
+
+
+def horn():
+    n = int(RATE * 0.7)
+    out = []
+    for i in range(n):
+        t = i / RATE
+        env = min(1, t / 0.02) * min(1, (0.7 - t) / 0.05)
+        s = sum(math.copysign(1, math.sin(2 * math.pi * f * t)) * 0.18 for f in (370, 466))
+        out.append(env * s)
+    return out
+
+
+def door_chime():
+    out = []
+    for f in (880, 698.5):
+        for i in range(int(RATE * 0.45)):
+            t = i / RATE
+            out.append(0.5 * math.exp(-t * 5) * math.sin(2 * math.pi * f * t))
+    return out
+
+
+def click():
+    n = int(RATE * 0.03)
+    return [0.6 * math.exp(-i / (RATE * 0.004)) * math.sin(2 * math.pi * 1800 * i / RATE)
+            for i in range(n)]
+
+
+def write_sounds():
+    write_wav("engine", engine_hum())
+    write_wav("horn", horn())
+    write_wav("door_chime", door_chime())
+    write_wav("click", click())
