@@ -128,6 +128,7 @@ bool FrontEnd::frame() {
   double start = now();
   pollEvents();
   runScript();
+  if (input_->takeControlPress()) sound_->playOnce("click");
   input_->update();
   int w = 0, h = 0;
   SDL_GetWindowSize(window_.handle(), &w, &h);
@@ -144,7 +145,7 @@ bool FrontEnd::frame() {
   sound_->update();
   draw();
   ++frames_;
-  bool last = quit_ || (options_.frames > 0 && frames_ >= options_.frames);
+  bool last = quit_ || (options_.frames > 0 && frames_ >= options_.frames) || (done_ && done_());
   if (captureNext_ || (last && !options_.screenshot.empty())) captured_ = readFrame();
   captureNext_ = false;
   if (last && !options_.screenshot.empty()) {
@@ -161,9 +162,11 @@ bool FrontEnd::frame() {
   return !last;
 }
 
-bool FrontEnd::run(const std::function<bool()>& done) {
-  while (frame())
-    if (done && done()) break;
+bool FrontEnd::run(std::function<bool()> done) {
+  done_ = std::move(done);
+  while (frame()) {
+  }
+  done_ = {};
   engine_.service<KeyValueStore>().save();
   return !failed_;
 }

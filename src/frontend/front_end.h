@@ -46,7 +46,7 @@ class FrontEnd {
   // Runs frames until the window closes, the frame count is reached or `done` holds; then
   // commits the store. Whether everything asked for worked (every script step, the
   // screenshot).
-  bool run(const std::function<bool()>& done = {});
+  bool run(std::function<bool()> done = {});
   // One frame; false once the run should end.
   bool frame();
 
@@ -75,6 +75,7 @@ class FrontEnd {
   std::unique_ptr<InputFeed> input_;
   std::unique_ptr<FrameStats> stats_;
   std::unique_ptr<SoundOut> sound_;
+  std::function<bool()> done_;
   size_t nextStep_ = 0;
   long frames_ = 0;
   double lastTick_ = 0;

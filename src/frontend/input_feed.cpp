@@ -64,7 +64,8 @@ float InputFeed::keyAxis(const char* plus1, const char* plus2, const char* minus
 
 void InputFeed::press(float x, float y) {
   pointer_ = {x, y, true};
-  engine_.service<Interface>().press(x, y);
+  if (SceneObject* took = engine_.service<Interface>().press(x, y))
+    pressedControl_ = pressedControl_ || took->getComponent<Button>() || took->getComponent<Toggle>();
   engine_.service<Overlay>().click(x, y);
   touches_.push_back({kMouseTouch, x, y, Touch::Phase::Began});
 }

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frontend/interface_renderer.h"
@@ -40,6 +41,8 @@ class InputFeed {
   // Writes the axes, buttons and touches of this frame into the engine's input.
   void update();
   const PointerState& pointer() const { return pointer_; }
+  // Whether a press reached a button or toggle since the last call.
+  bool takeControlPress() { return std::exchange(pressedControl_, false); }
 
  private:
   float keyAxis(const char* plus1, const char* plus2, const char* minus1, const char* minus2) const;
@@ -53,6 +56,7 @@ class InputFeed {
   std::vector<_SDL_GameController*> controllers_;
   _SDL_Sensor* accelerometer_ = nullptr;
   PointerState pointer_;
+  bool pressedControl_ = false;
   std::vector<Touch> touches_;
 };
 

@@ -17,6 +17,12 @@ std::optional<std::string> Window::open(const WindowOptions& options) {
   // SDL would otherwise keep the screen saver away and grab the compositor's bypass.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // A desktop's display only: without one, SDL would take over the console's screen.
+  if (!SDL_getenv("SDL_VIDEODRIVER")) {
+    bool x11 = SDL_getenv("DISPLAY"), wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if (!x11 && !wayland) return std::string("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland ? (x11 ? "wayland,x11" : "wayland") : "x11");
+  }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     return std::string("no display (") + SDL_GetError() + ")";
   sdlStarted_ = true;

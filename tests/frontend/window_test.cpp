@@ -1,0 +1,194 @@
+// The window under a virtual display: what it draws where, and presses that reach the
+// interface as a player's would.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "frontend/front_end.h"
+#include "frontend/input_feed.h"
+#include "frontend/virtual_display.h"
+#include "mission/start_point_script.h"
+#include "platform/engine.h"
+#include "platform/scene_manager.h"
+#include "platform/ui.h"
+#include "support/content_dir.h"
+#include "support/game_engine.h"
+
+using namespace citybus;
+using nlohmann::json;
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 360;
+
+enum class Looks { Sky, Road, Paint, Light, Other };
+
+Looks classOf(const Texture& t, int x, int y) {
+  const uint8_t* p = &t.pixels()[(static_cast<size_t>(y) * t.width() + x) * 4];
+  int r = p[0], g = p[1], b = p[2];
+  if (r > 200 && g > 200 && b > 200) return Looks::Light;
+  if (b > r + 40 && b > 150) return Looks::Sky;
+  if (r > g + 80 && r > b + 80) return Looks::Paint;
+  if (r < 90 && g < 90 && b < 90 && std::abs(r - b) < 25) return Looks::Road;
+  return Looks::Other;
+}
+
+// The share of a region's pixels that look a certain way.
+double share(const Texture& t, int x0, int y0, int x1, int y1, Looks looks) {
+  int hits = 0, all = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x, ++all) hits += classOf(t, x, y) == looks;
+  return all ? double(hits) / all : 0;
+}
+
+// The real content with a menu scene that shows a red bus on a road before its camera, and a
+// button that opens mission 1.
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    content.copyFrom(CITYBUS_CONTENT_DIR);
+    std::ifstream in(content.path("scenes/0-Menu.json"));
+    json menu = json::parse(in);
+    json& objects = menu["objects"];
+    objects.push_back(json::parse(R"({"name": "Look", "children": [
+      {"name": "Road", "components": [{"type": "Material", "color": [0.2, 0.2, 0.22]}]},
+      {"name": "Paint", "components": [{"type": "Material", "color": [0.9, 0.1, 0.1]}]}]})"));
+    objects.push_back(json::parse(R"({"name": "Road", "position": [0, 0, 20],
+      "scale": [10, 1, 80], "components": [{"type": "MeshRenderer", "mesh": "stop_area",
+      "materials": ["Look/Road"]}]})"));
+    objects.push_back(json::parse(R"({"name": "Bus", "position": [0, 1.9, 0], "components": [
+      {"type": "MeshRenderer", "mesh": "bus_modern", "materials": ["Look/Paint"]}]})"));
+    for (json& o : objects)
+      if (o["name"] == "Canvas")
+        o["children"].push_back(json::parse(R"({"name": "Play", "components": [
+          {"type": "RectLayout", "anchorMin": [0.8, 0.85], "anchorMax": [0.98, 0.97]},
+          {"type": "Image", "color": [0.2, 0.6, 0.2, 1]},
+          {"type": "Button", "onClick": [{"target": "Canvas", "type": "LevelEngine",
+                                          "op": "OpenLevel", "arg": 1}]}]})"));
+    content.write("scenes/0-Menu.json", menu.dump());
+  }
+
+  std::unique_ptr<FrontEnd> open(Engine& engine, const std::string& script = "") {
+    FrontEndOptions o;
+    o.window.width = kWidth;
+    o.window.height = kHeight;
+    o.window.vsync = false;
+    o.fixedFrameTime = 0.05f;
+    if (!script.empty()) {
+      content.write("input.txt", script);
+      std::vector<std::string> errors;
+      o.script = readInputScript(content.path("input.txt"), errors);
+      EXPECT_TRUE(errors.empty()) << errors.front();
+    }
+    auto front = std::make_unique<FrontEnd>(engine, o);
+    auto why = front->open();
+    EXPECT_FALSE(why) << *why;
+    VirtualDisplay::keepGraphicsDriverLoaded();
+    return why ? nullptr : std::move(front);
+  }
+
+  ContentDir content;
+};
+
+TEST_F(WindowTest, TheMenuShowsSkyRoadAndBusWhereTheCameraPutsThem) {
+  REQUIRE_VIRTUAL_DISPLAY();
+  auto engine = gameEngineOn(content.path());
+  auto front = open(*engine);
+  ASSERT_TRUE(front);
+  ASSERT_TRUE(engine->scenes().loadNow("0-Menu"));
+  for (int i = 0; i < 3; ++i) front->frame();
+  front->captureNextFrame();
+  front->frame();
+  auto shot = front->captured();
+  ASSERT_TRUE(shot);
+  ASSERT_EQ(shot->width(), kWidth);
+  // The camera looks level along the road, a little down: sky above the horizon, the road
+  // below it, the bus's red back in the middle, under its rear window.
+  EXPECT_GT(share(*shot, 0, 0, 200, 40, Looks::Sky), 0.9);
+  EXPECT_GT(share(*shot, 280, 330, 360, 360, Looks::Road), 0.9);
+  EXPECT_GT(share(*shot, 280, 200, 360, 230, Looks::Paint), 0.9);
+}
+
+TEST_F(WindowTest, AClickOpensTheMissionThroughTheLoadingBarAndTheBusDrivesOnVertical) {
+  REQUIRE_VIRTUAL_DISPLAY();
+  auto engine = gameEngineOn(content.path());
+  auto front = open(*engine, "2 click Canvas/Play\n");
+  ASSERT_TRUE(front);
+  ASSERT_TRUE(engine->scenes().loadNow("0-Menu"));
+  StartPointScript::sp = {};
+
+  float barSeen = -1;
+  for (int i = 0; i < 400 && !StartPointScript::sp; ++i) {
+    front->frame();
+    if (SceneObject* bar = engine->world().find("Canvas/LoadingPanel/Bar"))
+      barSeen = std::max(barSeen, bar->getComponent<Image>()->fillAmount());
+  }
+  ASSERT_TRUE(StartPointScript::sp) << "the mission did not start";
+  EXPECT_EQ(engine->scenes().activeName(), "SEHIR GUNDUZ");
+  EXPECT_GT(barSeen, 0.0f);
+
+  // The route's countdown is drawn: light strokes inside the counter's place.
+  for (int i = 0; i < 30; ++i) front->frame();
+  front->captureNextFrame();
+  front->frame();
+  const PlacedElement* counter = nullptr;
+  for (const PlacedElement& e : engine->service<Interface>().placed())
+    if (e.object && e.object->name() == "Counter") counter = &e;
+  ASSERT_TRUE(counter);
+  const ScreenRect& r = counter->rect;
+  EXPECT_GT(share(*front->captured(), int(r.x), int(r.y), int(r.x + r.width),
+                  int(r.y + r.height), Looks::Light), 0.02);
+
+  SceneObject* bus = StartPointScript::sp->bus.get();
+  ASSERT_TRUE(bus);
+  Vec3 start = bus->transform().position();
+  Vec3 heading = bus->transform().forward();
+  front->input().setScripted("Vertical", 1);
+  for (int i = 0; i < 80; ++i) front->frame();
+  EXPECT_GT(dot(bus->transform().position() - start, heading), 5.0f);
+}
+
+// Presses reach only what is shown, and of what overlaps only the topmost.
+TEST_F(WindowTest, APressReachesTheTopmostShownButtonOnly) {
+  REQUIRE_VIRTUAL_DISPLAY();
+  auto button = [](const char* name, const char* flag, const char* amin, const char* amax) {
+    return json::parse(std::string(R"({"name": ")") + name + R"(", "components": [
+      {"type": "RectLayout", "anchorMin": )" + amin + R"(, "anchorMax": )" + amax + R"(},
+      {"type": "Image"},
+      {"type": "Button", "onClick": [{"target": "Flags/)" + flag + R"(", "type": "Toggle",
+                                       "op": "setIsOn", "arg": true}]}]})");
+  };
+  json flags = json::parse(R"({"name": "Flags", "children": []})");
+  for (const char* f : {"Left", "Lower", "Upper", "Hidden", "Off"})
+    flags["children"].push_back({{"name", f}, {"components", json::array({{{"type", "Toggle"}}})}});
+  json shown = {{"name", "Shown"}, {"components", json::array({{{"type", "Canvas"}}})},
+                {"children", json::array({button("Left", "Left", "[0, 0]", "[0.5, 1]"),
+                                          button("Lower", "Lower", "[0.5, 0]", "[1, 1]"),
+                                          button("Upper", "Upper", "[0.6, 0.2]", "[0.9, 0.8]")})}};
+  json hidden = {{"name", "Hidden"}, {"active", false},
+                 {"components", json::array({{{"type", "Canvas"}, {"sortOrder", 5}}})},
+                 {"children", json::array({button("B", "Hidden", "[0, 0]", "[0.5, 1]")})}};
+  json off = {{"name", "Off"},
+              {"components", json::array({{{"type", "Canvas"}, {"sortOrder", 6}, {"enabled", false}}})},
+              {"children", json::array({button("B", "Off", "[0, 0]", "[0.5, 1]")})}};
+  json camera = json::parse(R"({"name": "Camera", "components": [{"type": "Camera"}]})");
+  content.scene("Presses", json{{"objects", {camera, flags, shown, hidden, off}}}.dump());
+
+  auto engine = gameEngineOn(content.path());
+  auto front = open(*engine, "2 tap 160 180\n3 tap 480 180\n");
+  ASSERT_TRUE(front);
+  ASSERT_TRUE(engine->scenes().loadNow("Presses"));
+  for (int i = 0; i < 5; ++i) front->frame();
+  auto on = [&](const char* flag) {
+    return engine->world().find(std::string("Flags/") + flag)->getComponent<Toggle>()->isOn();
+  };
+  EXPECT_TRUE(on("Left"));
+  EXPECT_FALSE(on("Hidden"));
+  EXPECT_FALSE(on("Off"));
+  EXPECT_TRUE(on("Upper"));
+  EXPECT_FALSE(on("Lower"));
+}
+
+}  // namespace
