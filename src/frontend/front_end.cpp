@@ -12,6 +12,7 @@
 #include "frontend/png_file.h"
 #include "frontend/scene_renderer.h"
 #include "frontend/sound_out.h"
+#include "platform/application.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene_manager.h"
@@ -49,6 +50,7 @@ std::optional<std::string> FrontEnd::open() {
   input_ = std::make_unique<InputFeed>(engine_);
   stats_ = std::make_unique<FrameStats>();
   sound_ = std::make_unique<SoundOut>(engine_);
+  engine_.service<Application>().setSystemOpener(true);
   lastTick_ = now();
   return std::nullopt;
 }
@@ -145,7 +147,8 @@ bool FrontEnd::frame() {
   sound_->update();
   draw();
   ++frames_;
-  bool last = quit_ || (options_.frames > 0 && frames_ >= options_.frames) || (done_ && done_());
+  bool last = quit_ || engine_.service<Application>().quitRequested() ||
+              (options_.frames > 0 && frames_ >= options_.frames) || (done_ && done_());
   if (captureNext_ || (last && !options_.screenshot.empty())) captured_ = readFrame();
   captureNext_ = false;
   if (last && !options_.screenshot.empty()) {

@@ -2,7 +2,8 @@
 // The desktop front end: a window in which a person plays. Each drawn frame runs one engine
 // frame with the real frame time (capped, so that a stall does not become a burst of physics
 // steps), then draws the scene and the interface, and feeds the keyboard, controllers, mouse
-// and touches into the engine's input.
+// and touches into the engine's input. Closing the window or the game's quit request ends the
+// run at the end of its frame, and the store is committed.
 
 #include <functional>
 #include <memory>

@@ -2,6 +2,7 @@
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/engine_sound.h"
 #include "platform/physics.h"
 #include "platform/rendering.h"
 #include "platform/show_hide.h"
@@ -28,6 +29,7 @@ void registerPlatformTypes(TypeRegistry& types) {
   types.add<Animator>();
   types.add<AnimatorPoses>();
   types.add<AudioSource>();
+  types.add<EngineSound>();
   types.add<Analytics>();
   types.add<RigidBody>();
   types.add<BoxCollider>();

@@ -91,4 +91,6 @@ def bus_template(name, model):
         node("Paints", children=paints),
         node("Textures", children=textures),
         node("Parts", children=[material("Tyre", [0.08, 0.08, 0.08])]),
+        node("EngineSound", [comp("AudioSource", clip="engine", loop=True, volume=0.5),
+                             comp("EngineSound")], position=[0, 1, model["front"]]),
     ], tag="Player")}
