@@ -3,7 +3,7 @@
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: play test bench fuzz build bootstrap clean
+.PHONY: play test bench fuzz build bootstrap clean screenshots
 
 bootstrap:
 	@scripts/bootstrap
@@ -28,6 +28,9 @@ bench: bootstrap
 FUZZ_JOBS ?= $(JOBS)
 fuzz: bootstrap
 	@FUZZ_JOBS=$(FUZZ_JOBS) fuzz/run
+
+screenshots: build
+	scripts/screenshots build/debug/citybus
 
 clean:
 	rm -rf build

@@ -165,6 +165,13 @@ bool FrontEnd::frame() {
   return !last;
 }
 
+void FrontEnd::presentEmpty() {
+  glViewport(0, 0, window_.width(), window_.height());
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  window_.swap();
+}
+
 bool FrontEnd::run(std::function<bool()> done) {
   done_ = std::move(done);
   while (frame()) {

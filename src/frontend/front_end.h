@@ -50,6 +50,8 @@ class FrontEnd {
   bool run(std::function<bool()> done = {});
   // One frame; false once the run should end.
   bool frame();
+  // A frame that only clears the window and shows it: the floor of what a frame costs here.
+  void presentEmpty();
 
   long frameCount() const { return frames_; }
   // Keeps the pixels of the next frame drawn, for `captured`.

@@ -23,15 +23,14 @@ namespace {
 
 constexpr int kWidth = 640, kHeight = 360;
 
-enum class Looks { Sky, Road, Paint, Light, Other };
+enum class Looks { Sky, Grey, Light, Other };
 
 Looks classOf(const Texture& t, int x, int y) {
   const uint8_t* p = &t.pixels()[(static_cast<size_t>(y) * t.width() + x) * 4];
   int r = p[0], g = p[1], b = p[2];
   if (r > 200 && g > 200 && b > 200) return Looks::Light;
   if (b > r + 40 && b > 150) return Looks::Sky;
-  if (r > g + 80 && r > b + 80) return Looks::Paint;
-  if (r < 90 && g < 90 && b < 90 && std::abs(r - b) < 25) return Looks::Road;
+  if (r < 130 && g < 130 && b < 130 && std::abs(r - b) < 25) return Looks::Grey;
   return Looks::Other;
 }
 
@@ -43,8 +42,7 @@ double share(const Texture& t, int x0, int y0, int x1, int y1, Looks looks) {
   return all ? double(hits) / all : 0;
 }
 
-// The real content with a menu scene that shows a red bus on a road before its camera, and a
-// button that opens mission 1.
+// The real content, with a button in the menu that opens mission 1.
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -52,14 +50,6 @@ class WindowTest : public ::testing::Test {
     std::ifstream in(content.path("scenes/0-Menu.json"));
     json menu = json::parse(in);
     json& objects = menu["objects"];
-    objects.push_back(json::parse(R"({"name": "Look", "children": [
-      {"name": "Road", "components": [{"type": "Material", "color": [0.2, 0.2, 0.22]}]},
-      {"name": "Paint", "components": [{"type": "Material", "color": [0.9, 0.1, 0.1]}]}]})"));
-    objects.push_back(json::parse(R"({"name": "Road", "position": [0, 0, 20],
-      "scale": [10, 1, 80], "components": [{"type": "MeshRenderer", "mesh": "stop_area",
-      "materials": ["Look/Road"]}]})"));
-    objects.push_back(json::parse(R"({"name": "Bus", "position": [0, 1.9, 0], "components": [
-      {"type": "MeshRenderer", "mesh": "bus_modern", "materials": ["Look/Paint"]}]})"));
     for (json& o : objects)
       if (o["name"] == "Canvas")
         o["children"].push_back(json::parse(R"({"name": "Play", "components": [
@@ -92,7 +82,7 @@ class WindowTest : public ::testing::Test {
   ContentDir content;
 };
 
-TEST_F(WindowTest, TheMenuShowsSkyRoadAndBusWhereTheCameraPutsThem) {
+TEST_F(WindowTest, TheMenuShowsSkyTurntableAndBusWhereTheCameraPutsThem) {
   REQUIRE_VIRTUAL_DISPLAY();
   auto engine = gameEngineOn(content.path());
   auto front = open(*engine);
@@ -104,11 +94,14 @@ TEST_F(WindowTest, TheMenuShowsSkyRoadAndBusWhereTheCameraPutsThem) {
   auto shot = front->captured();
   ASSERT_TRUE(shot);
   ASSERT_EQ(shot->width(), kWidth);
-  // The camera looks level along the road, a little down: sky above the horizon, the road
-  // below it, the bus's red back in the middle, under its rear window.
+  // The camera looks at the garage's bus from behind, a little down: sky above the horizon,
+  // the turntable's grey top on both sides below the bus, and the bus's pale back in the
+  // middle, under its rear window, where neither sky nor turntable shows.
   EXPECT_GT(share(*shot, 0, 0, 200, 40, Looks::Sky), 0.9);
-  EXPECT_GT(share(*shot, 280, 330, 360, 360, Looks::Road), 0.9);
-  EXPECT_GT(share(*shot, 280, 200, 360, 230, Looks::Paint), 0.9);
+  EXPECT_GT(share(*shot, 80, 280, 220, 310, Looks::Grey), 0.9);
+  EXPECT_GT(share(*shot, 430, 280, 560, 310, Looks::Grey), 0.9);
+  EXPECT_LT(share(*shot, 280, 200, 360, 210, Looks::Sky) +
+                share(*shot, 280, 200, 360, 210, Looks::Grey), 0.1);
 }
 
 TEST_F(WindowTest, AClickOpensTheMissionThroughTheLoadingBarAndTheBusDrivesOnVertical) {

@@ -1,7 +1,7 @@
 """The meshes of the game, written as glTF files under content/meshes/ so that any of them can
 be replaced by a modelled one: bus bodies with windows and lights, doors, wheels, the buildings'
-box, each city's roads with lane markings and kerbs, stop shelters and signs, passengers and the
-markers. Colours are vertex colours, multiplied in the game by the renderer's material colour:
+box, each city's roads with lane markings and kerbs, stop shelters and signs, passengers, the
+markers and the garage's turntable. Colours are vertex colours, multiplied in the game by the renderer's material colour:
 a bus body's paint tints its white parts, while windows, lights and bumpers keep their own."""
 
 from .bus_templates import BUS_MODELS
@@ -171,6 +171,15 @@ def arrow():
     return m
 
 
+def turntable():
+    """The garage's turning platform: a disc whose top is at the height the bus stands on, with
+    a lighter rim."""
+    m = Mesh()
+    m.cylinder_y((0, -0.2, 0), 7.5, 0.3, WHITE, sides=48)
+    m.cylinder_y((0, -0.22, 0), 7.7, 0.26, (1.6, 1.6, 1.6), sides=48)
+    return m
+
+
 def street_mesh_name(city_name):
     return "streets_" + city_name.lower().replace(" ", "_")
 
@@ -182,7 +191,8 @@ def write_meshes(cities):
                        ("plane", plane), ("bus_shelter", bus_shelter),
                        ("bus_stop_sign", bus_stop_sign), ("passenger", passenger),
                        ("start_marker", start_marker), ("selector_marker", start_marker),
-                       ("stop_marker", stop_marker), ("stop_area", stop_area), ("arrow", arrow)):
+                       ("stop_marker", stop_marker), ("stop_area", stop_area), ("arrow", arrow),
+                       ("turntable", turntable)):
         write_gltf(name, make())
     for name, city in cities.items():
         write_gltf(street_mesh_name(name), streets(city.grid, city.settings["asphalt"]))

@@ -1,0 +1,69 @@
+#pragma once
+// A virtual X server started through xvfb-run (so that its lock, authority file and clean-up
+// are xvfb-run's), for the windowed tests and the frame benchmark. It sets DISPLAY and
+// XAUTHORITY for this process and a silent sound device.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "temp_dir.h"
+
+class Xvfb {
+ public:
+  Xvfb() = default;
+  ~Xvfb() { stop(); }
+  Xvfb(const Xvfb&) = delete;
+  Xvfb& operator=(const Xvfb&) = delete;
+
+  static bool installed() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+
+  // False when xvfb-run is missing or the server does not come up within ten seconds.
+  bool start() {
+    if (!installed()) return false;
+    const std::string ready = scratch_.path("display");
+    pid_ = fork();
+    if (pid_ == 0) {
+      setpgid(0, 0);
+      std::string report = "echo \"$DISPLAY $XAUTHORITY\" > '" + ready + "'; exec sleep 3600";
+      execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1280x720x24 -nolisten tcp", "sh",
+             "-c", report.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    for (int i = 0; i < 200 && display_.empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::ifstream in(ready);
+      std::string d, a;
+      if (in >> d >> a) {
+        display_ = d;
+        authority_ = a;
+      }
+    }
+    if (display_.empty()) return false;
+    setenv("DISPLAY", display_.c_str(), 1);
+    setenv("XAUTHORITY", authority_.c_str(), 1);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    return true;
+  }
+
+  void stop() {
+    if (pid_ <= 0) return;
+    kill(-pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+  const std::string& display() const { return display_; }
+
+ private:
+  TempDir scratch_;
+  pid_t pid_ = -1;
+  std::string display_;
+  std::string authority_;
+};
