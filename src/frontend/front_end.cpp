@@ -88,25 +88,11 @@ void FrontEnd::runScript() {
     const InputStep& s = steps[nextStep_];
     bool due = s.frame >= 0 ? frames_ >= s.frame : seconds >= s.seconds;
     if (!due) return;
+    if (s.kind == InputStep::Kind::Click && !click(s, seconds)) return;
     ++nextStep_;
-    std::string where = options_.script->file + ":" + std::to_string(s.line);
+    waitingSince_ = -1;
     switch (s.kind) {
-      case InputStep::Kind::Click: {
-        // Pressed where a person would: the centre of the element as last drawn.
-        SceneObject* target = engine_.world().find(s.name);
-        const PlacedElement* placed = nullptr;
-        for (const PlacedElement& e : engine_.service<Interface>().placed())
-          if (e.object.get() == target) placed = &e;
-        if (!target || !placed) {
-          log::error(where + ": no element \"" + s.name + "\" on the screen");
-          failed_ = true;
-          break;
-        }
-        float x = placed->rect.x + placed->rect.width / 2, y = placed->rect.y + placed->rect.height / 2;
-        input_->press(x, y);
-        input_->release(x, y);
-        break;
-      }
+      case InputStep::Kind::Click: break;
       case InputStep::Kind::Tap:
         input_->press(s.x, s.y);
         input_->release(s.x, s.y);
@@ -115,6 +101,28 @@ void FrontEnd::runScript() {
       case InputStep::Kind::Hold: input_->setScripted(s.name, s.x); break;
     }
   }
+}
+
+// Pressed where a person would: the centre of the element as last drawn. An element that is
+// not on the screen yet is waited for, holding back the steps after it, for up to
+// kClickWait seconds; then the run has failed. True once the step is done with.
+bool FrontEnd::click(const InputStep& s, double seconds) {
+  SceneObject* target = engine_.world().find(s.name);
+  const PlacedElement* placed = nullptr;
+  for (const PlacedElement& e : engine_.service<Interface>().placed())
+    if (target && e.object.get() == target) placed = &e;
+  if (!placed) {
+    if (waitingSince_ < 0) waitingSince_ = seconds;
+    if (seconds - waitingSince_ < kClickWait) return false;
+    log::error(options_.script->file + ":" + std::to_string(s.line) + ": no element \"" + s.name +
+               "\" showed on the screen");
+    failed_ = true;
+    return true;
+  }
+  float x = placed->rect.x + placed->rect.width / 2, y = placed->rect.y + placed->rect.height / 2;
+  input_->press(x, y);
+  input_->release(x, y);
+  return true;
 }
 
 void FrontEnd::draw() {

@@ -66,6 +66,7 @@ class FrontEnd {
  private:
   void pollEvents();
   void runScript();
+  bool click(const InputStep& step, double seconds);
   void draw();
   std::shared_ptr<Texture> readFrame() const;
 
@@ -79,7 +80,9 @@ class FrontEnd {
   std::unique_ptr<FrameStats> stats_;
   std::unique_ptr<SoundOut> sound_;
   std::function<bool()> done_;
+  static constexpr double kClickWait = 10;
   size_t nextStep_ = 0;
+  double waitingSince_ = -1;
   long frames_ = 0;
   double lastTick_ = 0;
   bool quit_ = false;

@@ -7,8 +7,9 @@
 //   AT key NAME down|up    a key by its name, as the keyboard gives it ("w", "space", "up")
 //   AT hold NAME VALUE     holds an axis or button ("Vertical", "Jump") at VALUE; 0 lets go
 //
-// AT is a frame number ("120") or real seconds since the window opened ("2.5s"). Steps run in
-// the order of the file once their time has come.
+// AT is a frame number ("120") or seconds of the run's clock since the window opened ("2.5s").
+// Steps run in the order of the file once their time has come; a click whose element is not on
+// the screen yet waits for it (and holds the later steps back) up to ten seconds.
 
 #include <optional>
 #include <string>

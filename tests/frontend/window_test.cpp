@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "frontend/front_end.h"
@@ -42,23 +41,10 @@ double share(const Texture& t, int x0, int y0, int x1, int y1, Looks looks) {
   return all ? double(hits) / all : 0;
 }
 
-// The real content, with a button in the menu that opens mission 1.
+// The real content, in a scratch folder of its own.
 class WindowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    content.copyFrom(CITYBUS_CONTENT_DIR);
-    std::ifstream in(content.path("scenes/0-Menu.json"));
-    json menu = json::parse(in);
-    json& objects = menu["objects"];
-    for (json& o : objects)
-      if (o["name"] == "Canvas")
-        o["children"].push_back(json::parse(R"({"name": "Play", "components": [
-          {"type": "RectLayout", "anchorMin": [0.8, 0.85], "anchorMax": [0.98, 0.97]},
-          {"type": "Image", "color": [0.2, 0.6, 0.2, 1]},
-          {"type": "Button", "onClick": [{"target": "Canvas", "type": "LevelEngine",
-                                          "op": "OpenLevel", "arg": 1}]}]})"));
-    content.write("scenes/0-Menu.json", menu.dump());
-  }
+  void SetUp() override { content.copyFrom(CITYBUS_CONTENT_DIR); }
 
   std::unique_ptr<FrontEnd> open(Engine& engine, const std::string& script = "") {
     FrontEndOptions o;
@@ -85,29 +71,33 @@ class WindowTest : public ::testing::Test {
 TEST_F(WindowTest, TheMenuShowsSkyTurntableAndBusWhereTheCameraPutsThem) {
   REQUIRE_VIRTUAL_DISPLAY();
   auto engine = gameEngineOn(content.path());
-  auto front = open(*engine);
+  auto front = open(*engine, "2 click FirstRun/FirstScreen/Start\n");
   ASSERT_TRUE(front);
   ASSERT_TRUE(engine->scenes().loadNow("0-Menu"));
-  for (int i = 0; i < 3; ++i) front->frame();
+  for (int i = 0; i < 60; ++i) front->frame();
+  EXPECT_FALSE(front->failed());
   front->captureNextFrame();
   front->frame();
   auto shot = front->captured();
   ASSERT_TRUE(shot);
   ASSERT_EQ(shot->width(), kWidth);
   // The camera looks at the garage's bus from behind, a little down: sky above the horizon,
-  // the turntable's grey top on both sides below the bus, and the bus's pale back in the
-  // middle, under its rear window, where neither sky nor turntable shows.
-  EXPECT_GT(share(*shot, 0, 0, 200, 40, Looks::Sky), 0.9);
+  // the turntable's grey top on both sides below the bus, and the bus's pale roof in the
+  // middle, above the main screen's buttons, where neither sky nor turntable shows.
+  EXPECT_GT(share(*shot, 80, 80, 200, 120, Looks::Sky), 0.9);
   EXPECT_GT(share(*shot, 80, 280, 220, 310, Looks::Grey), 0.9);
   EXPECT_GT(share(*shot, 430, 280, 560, 310, Looks::Grey), 0.9);
-  EXPECT_LT(share(*shot, 280, 200, 360, 210, Looks::Sky) +
-                share(*shot, 280, 200, 360, 210, Looks::Grey), 0.1);
+  EXPECT_LT(share(*shot, 250, 102, 390, 118, Looks::Sky) +
+                share(*shot, 250, 102, 390, 118, Looks::Grey), 0.1);
 }
 
-TEST_F(WindowTest, AClickOpensTheMissionThroughTheLoadingBarAndTheBusDrivesOnVertical) {
+// Through the menu's own buttons, as a player goes.
+TEST_F(WindowTest, ClicksOpenTheMissionThroughTheLoadingBarAndTheBusDrivesOnVertical) {
   REQUIRE_VIRTUAL_DISPLAY();
   auto engine = gameEngineOn(content.path());
-  auto front = open(*engine, "2 click Canvas/Play\n");
+  auto front = open(*engine,
+                    "2 click FirstRun/FirstScreen/Start\n3 click Canvas/MainScreen/Missions\n"
+                    "4 click Canvas/LevelMenu/Missions/1\n");
   ASSERT_TRUE(front);
   ASSERT_TRUE(engine->scenes().loadNow("0-Menu"));
   StartPointScript::sp = {};
@@ -119,6 +109,7 @@ TEST_F(WindowTest, AClickOpensTheMissionThroughTheLoadingBarAndTheBusDrivesOnVer
       barSeen = std::max(barSeen, bar->getComponent<Image>()->fillAmount());
   }
   ASSERT_TRUE(StartPointScript::sp) << "the mission did not start";
+  EXPECT_FALSE(front->failed());
   EXPECT_EQ(engine->scenes().activeName(), "SEHIR GUNDUZ");
   EXPECT_GT(barSeen, 0.0f);
 
