@@ -165,11 +165,12 @@ bool FrontEnd::frame() {
       failed_ = true;
     }
   }
-  double drawEnd = now();
   window_.swap();
+  // The frame's own time, so that the read-out means the same with or without vsync waits;
+  // the drawing includes the swap, where a software renderer does most of its work.
+  double end = now();
   double physics = engine_.lastPhysicsSeconds();
-  stats_->add(real > 0 ? real : drawEnd - start, logicEnd - logicStart - physics, physics,
-              drawEnd - logicEnd);
+  stats_->add(end - start, logicEnd - logicStart - physics, physics, end - logicEnd);
   return !last;
 }
 

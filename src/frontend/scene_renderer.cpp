@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "frontend/gltf_mesh.h"
@@ -36,18 +38,29 @@ SceneRenderer::~SceneRenderer() {
       glDeleteBuffers(1, &m->ebo);
     }
   for (auto& [set, inst] : instances_) glDeleteBuffers(1, &inst.buffer);
-  if (program_) glDeleteProgram(program_);
+  for (Program& p : programs_)
+    if (p.id) glDeleteProgram(p.id);
 }
 
 bool SceneRenderer::init() {
-  program_ = buildProgram(shader("lit", ShaderStage::Vertex), shader("lit", ShaderStage::Fragment));
-  if (!program_) return false;
-  auto at = [&](const char* n) { return glGetUniformLocation(program_, n); };
-  u_ = {at("uModel"), at("uViewProjection"), at("uColor"), at("uTexture"), at("uTextured"),
-        at("uSunDirection"), at("uSunColor"), at("uAmbient"), at("uFogColor"), at("uFogDensity"),
-        at("uCamera"), at("uWindows"), at("uHeadlightPosition"), at("uHeadlightDirection"),
-        at("uHeadlights")};
+  for (int v = 0; v < kVariants; ++v) {
+    Program& p = programs_[v];
+    p.id = buildProgram(shader("lit", ShaderStage::Vertex), shader("lit", ShaderStage::Fragment),
+                        shaderVariants()[v]);
+    if (!p.id) return false;
+    auto at = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+    p.u = {at("uModel"), at("uViewProjection"), at("uColor"), at("uTexture"),
+           at("uSunDirection"), at("uSunColor"), at("uAmbient"), at("uFogColor"),
+           at("uFogDensity"), at("uCamera"), at("uHeadlightPosition"), at("uHeadlightDirection")};
+  }
   return true;
+}
+
+void SceneRenderer::use(int variant) {
+  const Program* p = &programs_[variant | (night_ ? kNight : 0)];
+  if (p == current_) return;
+  glUseProgram(p->id);
+  current_ = p;
 }
 
 const SceneRenderer::GpuMesh* SceneRenderer::mesh(const std::string& name) {
@@ -80,6 +93,10 @@ const SceneRenderer::GpuMesh* SceneRenderer::mesh(const std::string& name) {
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(MeshVertex, color));
     made->count = static_cast<int>(data->indices.size());
+    for (const MeshVertex& v : data->vertices)
+      made->radius = std::max(made->radius, std::sqrt(v.position[0] * v.position[0] +
+                                                      v.position[1] * v.position[1] +
+                                                      v.position[2] * v.position[2]));
     glBindVertexArray(0);
   } else {
     log::warning("mesh \"" + name + "\": " + error + "; not drawn");
@@ -109,7 +126,7 @@ Mat4 SceneRenderer::modelOf(const SceneObject& o) {
   return poseMatrix(t.position(), rotation, t.lossyScale());
 }
 
-void SceneRenderer::drawRenderer(const MeshRenderer& r, bool transparent) {
+void SceneRenderer::drawRenderer(const MeshRenderer& r) {
   if (r.mesh == kBoxSetMesh) {
     if (auto* set = r.object().getComponent<BoxSetCollider>()) drawBoxSet(r, *set);
     return;
@@ -118,16 +135,12 @@ void SceneRenderer::drawRenderer(const MeshRenderer& r, bool transparent) {
   if (!m) return;
   const Material* mat = r.material();
   Color c = mat ? mat->color : Color{};
-  if ((c.a < 1) != transparent) {
-    if (!transparent) transparent_.push_back(&r);
-    return;
-  }
   GLuint tex = mat && !mat->texture.empty() ? textures_.named(mat->texture) : 0;
-  glUniform4f(u_.color, c.r, c.g, c.b, c.a);
-  glUniform1f(u_.textured, tex ? 1.0f : 0.0f);
+  use(tex ? kTextured : 0);
+  glUniform4f(current_->u.color, c.r, c.g, c.b, c.a);
   if (tex) glBindTexture(GL_TEXTURE_2D, tex);
   Mat4 model = modelOf(r.object());
-  glUniformMatrix4fv(u_.model, 1, GL_FALSE, model.m);
+  glUniformMatrix4fv(current_->u.model, 1, GL_FALSE, model.m);
   glBindVertexArray(m->vao);
   setIdentityInstance();
   glDrawElements(GL_TRIANGLES, m->count, GL_UNSIGNED_INT, nullptr);
@@ -155,13 +168,12 @@ void SceneRenderer::drawBoxSet(const MeshRenderer& r, const BoxSetCollider& set)
   const Material* mat = r.material();
   Color c = mat ? mat->color : Color{};
   GLuint tex = mat && !mat->texture.empty() ? textures_.named(mat->texture) : 0;
-  glUniform4f(u_.color, c.r, c.g, c.b, c.a);
-  glUniform1f(u_.textured, tex ? 1.0f : 0.0f);
+  use(kWindows | (tex ? kTextured : 0));
+  glUniform4f(current_->u.color, c.r, c.g, c.b, c.a);
   if (tex) glBindTexture(GL_TEXTURE_2D, tex);
   const Transform& t = r.object().transform();
   Mat4 model = poseMatrix(t.position(), t.rotation(), t.lossyScale());
-  glUniformMatrix4fv(u_.model, 1, GL_FALSE, model.m);
-  glUniform1f(u_.windows, windows_);
+  glUniformMatrix4fv(current_->u.model, 1, GL_FALSE, model.m);
   glBindVertexArray(m->vao);
   glBindBuffer(GL_ARRAY_BUFFER, inst.buffer);
   for (int i = 0; i < 4; ++i) {
@@ -174,7 +186,6 @@ void SceneRenderer::drawBoxSet(const MeshRenderer& r, const BoxSetCollider& set)
                           static_cast<GLsizei>(inst.count));
   for (int i = 0; i < 4; ++i) glVertexAttribDivisor(kInstanceAttribute + i, 0);
   setIdentityInstance();
-  glUniform1f(u_.windows, 0);
   ++drawCalls_;
 }
 
@@ -194,30 +205,35 @@ void SceneRenderer::refreshScene() {
   nextBusSearch_ = 0;
 }
 
-void SceneRenderer::setLight() {
+// The uniforms that stay for the whole frame, set once per program.
+void SceneRenderer::setFrameUniforms(const Program& p, const Mat4& viewProjection, Vec3 eye) {
   const Lighting& l = lighting_ ? *lighting_ : kDefaultLight;
+  glUseProgram(p.id);
+  glUniformMatrix4fv(p.u.viewProjection, 1, GL_FALSE, viewProjection.m);
+  glUniform3f(p.u.camera, eye.x, eye.y, eye.z);
+  glUniform1i(p.u.texture, 0);
   Vec3 sun = l.sunDirection.normalized();
-  glUniform3f(u_.sunDirection, sun.x, sun.y, sun.z);
-  glUniform3f(u_.sunColor, l.sunColor.r, l.sunColor.g, l.sunColor.b);
-  glUniform3f(u_.ambient, l.ambientColor.r, l.ambientColor.g, l.ambientColor.b);
-  glUniform3f(u_.fogColor, l.fogColor.r, l.fogColor.g, l.fogColor.b);
-  glUniform1f(u_.fogDensity, l.fogDensity);
-  windows_ = l.night ? 2.0f : 1.0f;
-  glUniform1f(u_.headlights, 0);
-  if (!l.night) return;
+  glUniform3f(p.u.sunDirection, sun.x, sun.y, sun.z);
+  glUniform3f(p.u.sunColor, l.sunColor.r, l.sunColor.g, l.sunColor.b);
+  glUniform3f(p.u.ambient, l.ambientColor.r, l.ambientColor.g, l.ambientColor.b);
+  glUniform3f(p.u.fogColor, l.fogColor.r, l.fogColor.g, l.fogColor.b);
+  glUniform1f(p.u.fogDensity, l.fogDensity);
+  if (!night_) return;
   // The bus is found again only once it is gone, and then at most once a second.
   double now = engine_.clock().unscaledTime();
   if (!bus_ && now >= nextBusSearch_) {
     bus_ = Ref<SceneObject>(engine_.world().findWithTag("Player"));
     nextBusSearch_ = now + 1;
   }
-  if (!bus_) return;
-  const Transform& t = bus_->transform();
-  Vec3 front = t.position() + t.forward() * 6.5f + Vec3{0, 1.2f, 0};
-  Vec3 dir = (t.forward() + Vec3{0, -0.12f, 0}).normalized();
-  glUniform3f(u_.headlightPosition, front.x, front.y, front.z);
-  glUniform3f(u_.headlightDirection, dir.x, dir.y, dir.z);
-  glUniform1f(u_.headlights, 1);
+  // Without a bus the cone points at nothing.
+  Vec3 front{0, -1000, 0}, dir{0, 1, 0};
+  if (bus_) {
+    const Transform& t = bus_->transform();
+    front = t.position() + t.forward() * 6.5f + Vec3{0, 1.2f, 0};
+    dir = (t.forward() + Vec3{0, -0.12f, 0}).normalized();
+  }
+  glUniform3f(p.u.headlightPosition, front.x, front.y, front.z);
+  glUniform3f(p.u.headlightDirection, dir.x, dir.y, dir.z);
 }
 
 void SceneRenderer::draw(int width, int height) {
@@ -235,27 +251,51 @@ void SceneRenderer::draw(int width, int height) {
   Mat4 vp = perspective(camera->fieldOfView, float(width) / float(height), camera->nearClip,
                         camera->farClip) *
             viewMatrix(ct.position(), ct.rotation());
-  glUseProgram(program_);
-  glUniformMatrix4fv(u_.viewProjection, 1, GL_FALSE, vp.m);
   Vec3 eye = ct.position();
-  glUniform3f(u_.camera, eye.x, eye.y, eye.z);
-  glUniform1i(u_.texture, 0);
-  glUniform1f(u_.windows, 0);
+  night_ = lighting_ && lighting_->night;
+  for (int v = 0; v < kVariants; ++v)
+    if (((v & kNight) != 0) == night_) setFrameUniforms(programs_[v], vp, eye);
+  current_ = nullptr;
   glActiveTexture(GL_TEXTURE0);
-  setLight();
   glEnable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
 
+  // Solid surfaces nearest first, so that the depth test spares the software renderer the
+  // pixels they hide; a renderer counts as far as its mesh is large, so that the ground goes
+  // last, and the city's box set, the largest thing in front of the ground, first.
   transparent_.clear();
-  for (Renderer* r : list.renderers())
-    if (auto* mr = dynamic_cast<MeshRenderer*>(r)) drawRenderer(*mr, false);
+  solid_.clear();
+  for (Renderer* r : list.renderers()) {
+    auto* mr = dynamic_cast<MeshRenderer*>(r);
+    if (!mr) continue;
+    const Material* mat = mr->material();
+    if (mat && mat->color.a < 1) {
+      transparent_.push_back(mr);
+      continue;
+    }
+    float key = 0;
+    if (mr->mesh != kBoxSetMesh) {
+      const GpuMesh* m = meshOf(*mr);
+      if (!m) continue;
+      const Transform& t = mr->transform();
+      Vec3 s = t.lossyScale();
+      float size = m->radius * std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
+      key = distance(t.position(), eye) + size;
+    }
+    solid_.push_back({key, mr});
+  }
+  std::sort(solid_.begin(), solid_.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [key, r] : solid_) drawRenderer(*r);
   // See-through surfaces after the solid ones, so that what lies behind them is drawn.
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  for (const MeshRenderer* r : transparent_) drawRenderer(*r, true);
+  for (const MeshRenderer* r : transparent_) drawRenderer(*r);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glBindVertexArray(0);

@@ -42,6 +42,7 @@ class SceneRenderer {
   struct GpuMesh {
     unsigned vao = 0, vbo = 0, ebo = 0;
     int count = 0;
+    float radius = 0;  // of the sphere about the mesh's origin that holds it
   };
   struct Instances {
     Ref<BoxSetCollider> set;  // a new set at a dead one's address is not taken for it
@@ -49,27 +50,37 @@ class SceneRenderer {
     size_t count = 0;
   };
   struct Uniforms {
-    int model, viewProjection, color, texture, textured, sunDirection, sunColor, ambient,
-        fogColor, fogDensity, camera, windows, headlightPosition, headlightDirection, headlights;
+    int model, viewProjection, color, texture, sunDirection, sunColor, ambient, fogColor,
+        fogDensity, camera, headlightPosition, headlightDirection;
   };
+  // One per shader variant (see shaderVariants()).
+  struct Program {
+    unsigned id = 0;
+    Uniforms u{};
+  };
+  static constexpr int kWindows = 1, kNight = 2, kTextured = 4, kVariants = 8;
 
   const GpuMesh* mesh(const std::string& name);
   const GpuMesh* meshOf(const MeshRenderer& r);
-  void drawRenderer(const MeshRenderer& r, bool transparent);
+  void drawRenderer(const MeshRenderer& r);
   void drawBoxSet(const MeshRenderer& r, const BoxSetCollider& set);
   Mat4 modelOf(const SceneObject& o);
   void refreshScene();
-  void setLight();
+  void setFrameUniforms(const Program& p, const Mat4& viewProjection, Vec3 eye);
+  // Uses the program of the variant, with night added when the scene is lit by night.
+  void use(int variant);
 
   Engine& engine_;
   std::string contentDir_;
   GlTextures& textures_;
-  unsigned program_ = 0;
-  Uniforms u_{};
+  Program programs_[kVariants];
+  const Program* current_ = nullptr;
+  bool night_ = false;
   std::unordered_map<std::string, std::unique_ptr<GpuMesh>> meshes_;  // null: unreadable
   std::unordered_map<const MeshRenderer*, std::pair<std::string, const GpuMesh*>> meshOf_;
   std::unordered_map<const BoxSetCollider*, Instances> instances_;
   std::unordered_map<const WheelCollider*, float> wheelSpin_;  // degrees rolled
+  std::vector<std::pair<float, const MeshRenderer*>> solid_;  // kept, so drawing does not allocate
   std::vector<const MeshRenderer*> transparent_;
   Ref<Lighting> lighting_;
   std::string lightingScene_;
@@ -77,7 +88,6 @@ class SceneRenderer {
   Ref<SceneObject> bus_;
   double nextBusSearch_ = 0;
   int drawCalls_ = 0;
-  float windows_ = 0;  // the box sets' windows: 1 by day, 2 by night
 };
 
 }  // namespace citybus

@@ -36,8 +36,10 @@ void main() {
 }
 )";
 
-// One sun, ambient light, exponential fog and the bus's headlights as a cone of light. Walls
-// drawn with windows (buildings) get a grid of them: glass by day, some of them lit by night.
+// One sun, ambient light and exponential fog, times a picture when TEXTURED; at NIGHT the bus's
+// headlights as a cone of light.
+// With WINDOWS (buildings) walls get a grid of windows: glass by day, some of them lit by night.
+// The variants are compiled apart, since a software renderer pays for every branch.
 constexpr std::string_view kLitFragment = R"(
 precision mediump float;
 in vec3 vWorld;
@@ -45,52 +47,73 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec3 vColor;
 uniform vec4 uColor;
+#ifdef TEXTURED
 uniform sampler2D uTexture;
-uniform float uTextured;
+#endif
 uniform vec3 uSunDirection;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform vec3 uCamera;
-uniform float uWindows;
+#ifdef NIGHT
 uniform vec3 uHeadlightPosition;
 uniform vec3 uHeadlightDirection;
-uniform float uHeadlights;
+#endif
 out vec4 fragColor;
 void main() {
   vec3 n = normalize(vNormal);
   vec4 base = uColor * vec4(vColor, 1.0);
-  if (uTextured > 0.5) base *= texture(uTexture, vUv);
+#ifdef TEXTURED
+  base *= texture(uTexture, vUv);
+#endif
   vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDirection), 0.0);
+#ifdef NIGHT
   vec3 toLamp = uHeadlightPosition - vWorld;
   float lampDistance = length(toLamp);
   float cone = dot(-toLamp / max(lampDistance, 0.001), uHeadlightDirection);
-  light += uHeadlights * vec3(1.0, 0.93, 0.75) * smoothstep(0.82, 0.95, cone) *
+  light += vec3(1.0, 0.93, 0.75) * smoothstep(0.82, 0.95, cone) *
            clamp(1.0 - lampDistance / 45.0, 0.0, 1.0);
+#endif
   vec3 lit = base.rgb * light;
-  if (uWindows > 0.5 && abs(n.y) < 0.3 && vWorld.y > 1.5) {
+#ifdef WINDOWS
+  if (abs(n.y) < 0.3 && vWorld.y > 1.5) {
     vec2 at = vec2(vWorld.x + vWorld.z, vWorld.y) / vec2(3.0, 3.2);
     vec2 cell = fract(at);
     float window = step(0.25, cell.x) * step(cell.x, 0.75) * step(0.3, cell.y) * step(cell.y, 0.7);
+#ifdef NIGHT
     float on = step(0.45, fract(sin(dot(floor(at), vec2(12.9898, 78.233))) * 43758.5453));
-    vec3 glass = uWindows > 1.5 ? mix(vec3(0.05, 0.06, 0.1), vec3(1.0, 0.85, 0.5), on)
-                                : base.rgb * 0.35 * light + vec3(0.05, 0.07, 0.1);
+    vec3 glass = mix(vec3(0.05, 0.06, 0.1), vec3(1.0, 0.85, 0.5), on);
+#else
+    vec3 glass = base.rgb * 0.35 * light + vec3(0.05, 0.07, 0.1);
+#endif
     lit = mix(lit, glass, window);
   }
+#endif
   float fog = 1.0 - exp(-uFogDensity * length(vWorld - uCamera));
   fragColor = vec4(mix(lit, uFogColor, clamp(fog, 0.0, 1.0)), base.a);
 }
 )";
+
+// Indexed by a mask: 1 windows, 2 night, 4 a picture.
+constexpr std::array<std::string_view, 8> kVariants{
+    "",
+    "#define WINDOWS\n",
+    "#define NIGHT\n",
+    "#define WINDOWS\n#define NIGHT\n",
+    "#define TEXTURED\n",
+    "#define WINDOWS\n#define TEXTURED\n",
+    "#define NIGHT\n#define TEXTURED\n",
+    "#define WINDOWS\n#define NIGHT\n#define TEXTURED\n"};
 
 const std::array<ShaderSource, 2> kShaders{{
     {"lit", ShaderStage::Vertex, kLitVertex},
     {"lit", ShaderStage::Fragment, kLitFragment},
 }};
 
-unsigned compile(const ShaderSource& s) {
+unsigned compile(const ShaderSource& s, std::string_view variant) {
   GLuint id = glCreateShader(s.stage == ShaderStage::Vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
-  std::string text = sourceFor(s, ShaderProfile::Desktop330);
+  std::string text = sourceFor(s, ShaderProfile::Desktop330, variant);
   const char* p = text.c_str();
   glShaderSource(id, 1, &p, nullptr);
   glCompileShader(id);
@@ -109,6 +132,7 @@ unsigned compile(const ShaderSource& s) {
 }  // namespace
 
 std::span<const ShaderSource> allShaders() { return kShaders; }
+std::span<const std::string_view> shaderVariants() { return kVariants; }
 
 const ShaderSource& shader(std::string_view name, ShaderStage stage) {
   for (const ShaderSource& s : kShaders)
@@ -116,15 +140,16 @@ const ShaderSource& shader(std::string_view name, ShaderStage stage) {
   throw std::invalid_argument("no shader \"" + std::string(name) + "\"");
 }
 
-std::string sourceFor(const ShaderSource& s, ShaderProfile profile) {
+std::string sourceFor(const ShaderSource& s, ShaderProfile profile, std::string_view variant) {
   std::string head = profile == ShaderProfile::Desktop330 ? "#version 330 core\n"
                                                           : "#version 300 es\n";
   // Desktop GLSL ignores precision qualifiers; ES vertex shaders default to highp.
-  return head + std::string(s.body);
+  return head + std::string(variant) + std::string(s.body);
 }
 
-unsigned buildProgram(const ShaderSource& vertex, const ShaderSource& fragment) {
-  GLuint vs = compile(vertex), fs = compile(fragment);
+unsigned buildProgram(const ShaderSource& vertex, const ShaderSource& fragment,
+                      std::string_view variant) {
+  GLuint vs = compile(vertex, variant), fs = compile(fragment, variant);
   if (!vs || !fs) {
     if (vs) glDeleteShader(vs);
     if (fs) glDeleteShader(fs);

@@ -1,6 +1,7 @@
 #pragma once
 // The shaders, written once for desktop GLSL 3.30 core and for GLSL ES 3.00 (phones): the
-// bodies carry no version line, which `sourceFor` puts in front for the profile at hand.
+// bodies carry no version line, which `sourceFor` puts in front for the profile at hand,
+// followed by the defines of a variant.
 
 #include <span>
 #include <string>
@@ -18,11 +19,15 @@ struct ShaderSource {
 };
 
 std::span<const ShaderSource> allShaders();
+// The define lines every shader is built with, one variant each ("" is the plain one), indexed
+// by a mask: 1 windows, 2 night, 4 textured.
+std::span<const std::string_view> shaderVariants();
 const ShaderSource& shader(std::string_view name, ShaderStage stage);
-std::string sourceFor(const ShaderSource& s, ShaderProfile profile);
+std::string sourceFor(const ShaderSource& s, ShaderProfile profile, std::string_view variant = {});
 
 // Compiles and links a vertex and a fragment shader for the running desktop context; 0, with
 // the compiler's log, when that fails.
-unsigned buildProgram(const ShaderSource& vertex, const ShaderSource& fragment);
+unsigned buildProgram(const ShaderSource& vertex, const ShaderSource& fragment,
+                      std::string_view variant = {});
 
 }  // namespace citybus

@@ -15,21 +15,22 @@ using namespace citybus;
 
 namespace {
 
-TEST(Shaders, EachCompilesAsDesktopGlsl330AndAsGlslEs300) {
+TEST(Shaders, EachVariantCompilesAsDesktopGlsl330AndAsGlslEs300) {
   ASSERT_EQ(system("command -v glslangValidator >/dev/null 2>&1"), 0)
       << "glslangValidator is missing (package glslang-tools, installed by scripts/bootstrap)";
   TempDir scratch;
   for (const ShaderSource& s : allShaders())
+    for (std::string_view variant : shaderVariants())
     for (ShaderProfile profile : {ShaderProfile::Desktop330, ShaderProfile::Es300}) {
       std::string file = scratch.path(std::string(s.name) +
                                       (s.stage == ShaderStage::Vertex ? ".vert" : ".frag"));
-      std::ofstream(file) << sourceFor(s, profile);
+      std::ofstream(file) << sourceFor(s, profile, variant);
       std::string log = scratch.path("log");
       int status = system(("glslangValidator '" + file + "' > '" + log + "' 2>&1").c_str());
       std::ifstream in(log);
       std::string out((std::istreambuf_iterator<char>(in)), {});
       EXPECT_EQ(status, 0) << s.name << (profile == ShaderProfile::Es300 ? " (ES 3.00)" : " (3.30)")
-                           << ":\n" << out;
+                           << " " << variant << ":\n" << out;
     }
 }
 

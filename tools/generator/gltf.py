@@ -26,19 +26,33 @@ class Mesh:
         self.colors.append(color)
         return len(self.positions) - 1
 
+    def triangle(self, i0, i1, i2, normal):
+        """A triangle of existing vertices, turned to face along `normal`: in the game's
+        left-handed axes a front face's corners run so that (b - a) x (c - a) points inward,
+        which is counter-clockwise once the writer mirrors X."""
+        a, b, c = self.positions[i0], self.positions[i1], self.positions[i2]
+        e1 = [b[k] - a[k] for k in range(3)]
+        e2 = [c[k] - a[k] for k in range(3)]
+        n = (e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+             e1[0] * e2[1] - e1[1] * e2[0])
+        if sum(n[k] * normal[k] for k in range(3)) > 0:
+            i1, i2 = i2, i1
+        self.indices += [i0, i1, i2]
+
     def quad(self, a, b, c, d, normal, color, uv_scale=(1, 1)):
         """Four corners in order around the quad, and its normal."""
         su, sv = uv_scale
         i = [self.vertex(p, normal, uv, color)
              for p, uv in ((a, (0, sv)), (b, (su, sv)), (c, (su, 0)), (d, (0, 0)))]
-        self.indices += [i[0], i[1], i[2], i[0], i[2], i[3]]
+        self.triangle(i[0], i[1], i[2], normal)
+        self.triangle(i[0], i[2], i[3], normal)
 
     def box(self, center, size, color, top=None):
         """An axis-aligned box; `top` colours its upper face differently."""
         cx, cy, cz = center
         hx, hy, hz = size[0] / 2, size[1] / 2, size[2] / 2
         x0, x1, y0, y1, z0, z1 = cx - hx, cx + hx, cy - hy, cy + hy, cz - hz, cz + hz
-        # Each face with its outward normal; the game draws both sides of every triangle.
+        # Each face with its outward normal, which turns its triangles outward.
         self.quad((x0, y1, z0), (x1, y1, z0), (x1, y1, z1), (x0, y1, z1), (0, 1, 0), top or color)
         self.quad((x0, y0, z1), (x1, y0, z1), (x1, y0, z0), (x0, y0, z0), (0, -1, 0), color)
         self.quad((x0, y0, z0), (x1, y0, z0), (x1, y1, z0), (x0, y1, z0), (0, 0, -1), color)
@@ -62,7 +76,7 @@ class Mesh:
                 c = self.vertex((cx + side * h, cy, cz), (side, 0, 0), (0.5, 0.5), cap or color)
                 i0 = self.vertex((cx + side * h, p0[0], p0[1]), (side, 0, 0), (0, 0), cap or color)
                 i1 = self.vertex((cx + side * h, p1[0], p1[1]), (side, 0, 0), (1, 0), cap or color)
-                self.indices += [c, i0, i1] if side > 0 else [c, i1, i0]
+                self.triangle(c, i0, i1, (side, 0, 0))
 
     def cylinder_y(self, center, radius, height, color, sides=16):
         """A standing cylinder (a pole, a marker), closed at the top."""
@@ -77,7 +91,7 @@ class Mesh:
             c = self.vertex((cx, cy + height, cz), (0, 1, 0), (0.5, 0.5), color)
             i0 = self.vertex((x0, cy + height, z0), (0, 1, 0), (0, 0), color)
             i1 = self.vertex((x1, cy + height, z1), (0, 1, 0), (1, 0), color)
-            self.indices += [c, i0, i1]
+            self.triangle(c, i0, i1, (0, 1, 0))
 
     def flat(self, points, y, color):
         """A flat, upward-facing polygon (convex) at height y."""
@@ -86,7 +100,7 @@ class Mesh:
         for x, z in points[1:]:
             i = self.vertex((x, y, z), (0, 1, 0), (0, 0), color)
             if prev is not None:
-                self.indices += [first, prev, i]
+                self.triangle(first, prev, i, (0, 1, 0))
             prev = i
 
 
