@@ -13,7 +13,7 @@
 #include "frontend/frame_stats.h"
 #include "frontend/front_end.h"
 #include "game_types/game_types.h"
-#include "mission/start_point_script.h"
+#include "mission/route_status.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "report.h"
@@ -57,7 +57,7 @@ void BM_FrameDrivingInTheDayCity(benchmark::State& state) {
     state.SkipWithError("mission 1 does not open");
     return;
   }
-  for (int i = 0; i < 2000 && !StartPointScript::sp; ++i) front.frame();
+  for (int i = 0; i < 2000 && !CurrentRoute::of(engine).status(); ++i) front.frame();
   for (int i = 0; i < 120; ++i) front.frame();  // under way, every mesh loaded
 
   bench::Samples game, clear;

@@ -7,7 +7,7 @@
 #include "catalogue/game_configs.h"
 #include "frontend/front_end.h"
 #include "game_types/game_types.h"
-#include "mission/start_point_script.h"
+#include "mission/route_status.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene_manager.h"
@@ -113,11 +113,9 @@ int playWindowed(const AppOptions& app, const PlayOptions& o) {
   auto done = [&] {
     if (!o.autopilot) return false;
     if (endAt < 0) {
-      StartPointScript* route = StartPointScript::sp.get();
-      if (!route) return false;
-      if (route->winScreen && route->winScreen->activeSelf()) result = "won";
-      else if (route->loseScreen && route->loseScreen->activeSelf()) result = "lost";
-      else return false;
+      std::optional<RouteStatus> route = CurrentRoute::of(engine).status();
+      if (!route || route->outcome == RouteOutcome::Driving) return false;
+      result = route->outcome == RouteOutcome::Won ? "won" : "lost";
       endAt = engine.clock().unscaledTime() + kShowResult;
     }
     return engine.clock().unscaledTime() >= endAt;

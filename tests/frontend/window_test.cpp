@@ -8,7 +8,7 @@
 #include "frontend/front_end.h"
 #include "frontend/input_feed.h"
 #include "frontend/virtual_display.h"
-#include "mission/start_point_script.h"
+#include "mission/route_status.h"
 #include "platform/engine.h"
 #include "platform/scene_manager.h"
 #include "platform/ui.h"
@@ -100,15 +100,15 @@ TEST_F(WindowTest, ClicksOpenTheMissionThroughTheLoadingBarAndTheBusDrivesOnVert
                     "4 click Canvas/LevelMenu/Missions/1\n");
   ASSERT_TRUE(front);
   ASSERT_TRUE(engine->scenes().loadNow("0-Menu"));
-  StartPointScript::sp = {};
+  CurrentRoute& routes = CurrentRoute::of(*engine);
 
   float barSeen = -1;
-  for (int i = 0; i < 400 && !StartPointScript::sp; ++i) {
+  for (int i = 0; i < 400 && !routes.status(); ++i) {
     front->frame();
     if (SceneObject* bar = engine->world().find("Canvas/LoadingPanel/Bar"))
       barSeen = std::max(barSeen, bar->getComponent<Image>()->fillAmount());
   }
-  ASSERT_TRUE(StartPointScript::sp) << "the mission did not start";
+  ASSERT_TRUE(routes.status()) << "the mission did not start";
   EXPECT_FALSE(front->failed());
   EXPECT_EQ(engine->scenes().activeName(), "SEHIR GUNDUZ");
   EXPECT_GT(barSeen, 0.0f);
@@ -125,7 +125,7 @@ TEST_F(WindowTest, ClicksOpenTheMissionThroughTheLoadingBarAndTheBusDrivesOnVert
   EXPECT_GT(share(*front->captured(), int(r.x), int(r.y), int(r.x + r.width),
                   int(r.y + r.height), Looks::Light), 0.02);
 
-  SceneObject* bus = StartPointScript::sp->bus.get();
+  SceneObject* bus = routes.status()->bus;
   ASSERT_TRUE(bus);
   Vec3 start = bus->transform().position();
   Vec3 heading = bus->transform().forward();
