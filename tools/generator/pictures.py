@@ -1,5 +1,6 @@
-"""The interface's pictures, written as PNG files under content/pictures/: buttons, panels and
-the loading screen's background and bar. Small pictures, stretched to their elements."""
+"""The interface's pictures, written as PNG files under content/pictures/: buttons, panels, the
+loading screen's background and bar, the garage's stat bar, the lock of a closed mission and
+the sound switch's two faces. Small pictures, stretched to their elements."""
 
 import os
 import struct
@@ -39,6 +40,51 @@ def _rounded(width, height, radius, fill, edge, edge_width=2):
     return pixel
 
 
+CLEAR = (0, 0, 0, 0)
+INK = (240, 240, 235, 255)
+
+
+def _lock(x, y):
+    """A padlock: a shackle over a body, on a clear ground (48 x 48)."""
+    dx, dy = x - 23.5, y - 20
+    ring = (dx * dx + dy * dy) ** 0.5
+    if y < 22 and 8 <= ring <= 13:
+        return (230, 190, 60, 255)
+    if 20 <= y <= 42 and 8 <= x <= 39:
+        keyhole = (x - 23.5) ** 2 + (y - 29) ** 2 <= 9 or (22 <= x <= 25 and 29 <= y <= 36)
+        return (60, 45, 20, 255) if keyhole else (230, 190, 60, 255)
+    return CLEAR
+
+
+def _speaker(x, y):
+    """A loudspeaker's body and cone, facing right (48 x 48); None outside it."""
+    if 8 <= x <= 16 and 18 <= y <= 30:
+        return INK
+    if 16 < x <= 26 and abs(y - 24) <= 6 + (x - 16):
+        return INK
+    return None
+
+
+def _sound_on(x, y):
+    body = _speaker(x, y)
+    if body:
+        return body
+    d = ((x - 20) ** 2 + (y - 24) ** 2) ** 0.5
+    if x > 28 and (10 <= d - 0 <= 12.5 or 16 <= d <= 18.5) and abs(y - 24) < (x - 20):
+        return INK
+    return CLEAR
+
+
+def _sound_off(x, y):
+    body = _speaker(x, y)
+    if body:
+        return body
+    if 30 <= x <= 42 and 18 <= y <= 30 and (abs((x - 30) - (y - 18)) <= 1 or
+                                             abs((x - 30) - (30 - y)) <= 1):
+        return (230, 80, 70, 255)
+    return CLEAR
+
+
 def write_pictures():
     write_png("button", 64, 32, _rounded(
         64, 32, 8, lambda x, y: (236 - y * 2, 236 - y * 2, 228 - y * 2, 255), (90, 90, 96, 255)))
@@ -46,5 +92,10 @@ def write_pictures():
         64, 64, 10, lambda x, y: (24, 30, 44, 225), (200, 170, 60, 255)))
     write_png("loading_background", 4, 64,
               lambda x, y: (14 + y // 4, 26 + y // 3, 52 + y, 255))
+    write_png("stat_bar", 64, 8,
+              lambda x, y: (90 + x, 200, 110, 255) if 0 < y < 7 else (40, 110, 60, 255))
+    write_png("lock", 48, 48, _lock)
+    write_png("sound_on", 48, 48, _sound_on)
+    write_png("sound_off", 48, 48, _sound_off)
     write_png("loading_bar", 64, 8,
               lambda x, y: (250, 150 + x, 30, 255) if 0 < y < 7 else (180, 90, 20, 255))
