@@ -71,7 +71,8 @@ class WindowTest : public ::testing::Test {
 TEST_F(WindowTest, TheMenuShowsSkyTurntableAndBusWhereTheCameraPutsThem) {
   REQUIRE_VIRTUAL_DISPLAY();
   auto engine = gameEngineOn(content.path());
-  auto front = open(*engine, "2 click FirstRun/FirstScreen/Start\n");
+  auto front =
+      open(*engine, "2 click FirstRun/FirstScreen/Start\n3 click Canvas/DailyReward/Close\n");
   ASSERT_TRUE(front);
   ASSERT_TRUE(engine->scenes().loadNow("0-Menu"));
   for (int i = 0; i < 60; ++i) front->frame();
@@ -96,8 +97,8 @@ TEST_F(WindowTest, ClicksOpenTheMissionThroughTheLoadingBarAndTheBusDrivesOnVert
   REQUIRE_VIRTUAL_DISPLAY();
   auto engine = gameEngineOn(content.path());
   auto front = open(*engine,
-                    "2 click FirstRun/FirstScreen/Start\n3 click Canvas/MainScreen/Missions\n"
-                    "4 click Canvas/LevelMenu/Missions/1\n");
+                    "2 click FirstRun/FirstScreen/Start\n3 click Canvas/DailyReward/Close\n"
+                    "4 click Canvas/MainScreen/Missions\n5 click Canvas/LevelMenu/Missions/1\n");
   ASSERT_TRUE(front);
   ASSERT_TRUE(engine->scenes().loadNow("0-Menu"));
   CurrentRoute& routes = CurrentRoute::of(*engine);
