@@ -124,18 +124,27 @@ struct PageWrite {
   }
 };
 
-void BM_EndOfFrameCommitOf10Writes(benchmark::State& state) {
+// Each frame ten profile keys are written and then `finish` ends the frame on a fresh store;
+// `baseline` works on a page in the same folder.
+template <class Finish, class Baseline>
+FrameFigures tenWritesThen(benchmark::State& state, Finish&& finish, Baseline&& baseline) {
   BenchDir dir;
   citybus::KeyValueStore store(dir.path());
   FrameWrites writes;
   PageWrite page(dir.path("page"));
-  FrameFigures f = perFrame(
+  return perFrame(
       state, store,
       [&] {
         writes.write(store);
-        store.endOfFrame();
+        finish(store);
       },
-      [&] { page.write(); });
+      [&] { baseline(page); });
+}
+
+void BM_EndOfFrameCommitOf10Writes(benchmark::State& state) {
+  FrameFigures f = tenWritesThen(
+      state, [](citybus::KeyValueStore& store) { store.endOfFrame(); },
+      [](PageWrite& page) { page.write(); });
   state.SetLabel(bench::verdict("p99", f.p99Ms, bench::atMost(0.1), "ms"));
 }
 BENCHMARK(BM_EndOfFrameCommitOf10Writes)->Iterations(1000)->UseRealTime();
@@ -143,18 +152,10 @@ BENCHMARK(BM_EndOfFrameCommitOf10Writes)->Iterations(1000)->UseRealTime();
 // The baseline is the same page written and synced: what save() would cost if the frame
 // waited for the disk.
 void BM_SaveFrameSide(benchmark::State& state) {
-  BenchDir dir;
-  citybus::KeyValueStore store(dir.path());
-  FrameWrites writes;
-  PageWrite page(dir.path("page"));
   // The frame never waits for the disk: the sync happens on the writer thread.
-  FrameFigures f = perFrame(
-      state, store,
-      [&] {
-        writes.write(store);
-        store.save();
-      },
-      [&] { page.writeAndSync(); });
+  FrameFigures f = tenWritesThen(
+      state, [](citybus::KeyValueStore& store) { store.save(); },
+      [](PageWrite& page) { page.writeAndSync(); });
   state.SetLabel(bench::verdict("ratio", f.ratio, bench::atMost(0.5)));
 }
 BENCHMARK(BM_SaveFrameSide)->Iterations(1000)->UseRealTime();
