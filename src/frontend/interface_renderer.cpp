@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
-#include <fontconfig/fontconfig.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 
 #include "frontend/window.h"
 #include "platform/engine.h"
+#include "platform/font_metrics.h"
 #include "platform/log.h"
 #include "platform/ui.h"
 
@@ -22,23 +22,6 @@ constexpr float kSmallFont = 22, kLargeFont = 56;
 
 // Latin with the Turkish letters (Latin Extended-A), Greek and Cyrillic.
 const ImWchar kGlyphs[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0};
-
-std::string findFont() {
-  std::string path;
-  if (!FcInit()) return path;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans"));
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result;
-  if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
-      path = reinterpret_cast<const char*>(file);
-    FcPatternDestroy(match);
-  }
-  FcPatternDestroy(pattern);
-  return path;
-}
 
 ImU32 rgba(const Color& c, float shade = 1, float alpha = 1) {
   auto ch = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
@@ -63,7 +46,7 @@ bool InterfaceRenderer::init(Window& window) {
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // the read-out's place is not worth a file in the working folder
   io.LogFilename = nullptr;
-  std::string font = findFont();
+  std::string font = fontFile();
   if (!font.empty()) {
     small_ = io.Fonts->AddFontFromFileTTF(font.c_str(), kSmallFont, nullptr, kGlyphs);
     large_ = io.Fonts->AddFontFromFileTTF(font.c_str(), kLargeFont, nullptr, kGlyphs);
