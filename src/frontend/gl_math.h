@@ -2,6 +2,8 @@
 // Column-major 4 × 4 matrices for the graphics card, built from the world's own vectors and
 // rotations (Y up, +Z forward, +X right).
 
+#include <cmath>
+
 #include "platform/math.h"
 
 namespace citybus {
@@ -52,5 +54,31 @@ inline Mat4 perspective(float fovYDegrees, float aspect, float nearClip, float f
   for (int i = 0; i < 16; ++i) p.m[i] = e[i];
   return p;
 }
+
+// The six planes of what a view-projection matrix sees, each pointing inwards.
+struct Frustum {
+  float plane[6][4];
+
+  explicit Frustum(const Mat4& vp) {
+    auto row = [&](int r, int k) { return vp.m[k * 4 + r]; };
+    for (int i = 0; i < 6; ++i) {
+      int axis = i / 2;
+      float sign = i % 2 ? -1.0f : 1.0f;
+      float len = 0;
+      for (int k = 0; k < 4; ++k) plane[i][k] = row(3, k) + sign * row(axis, k);
+      for (int k = 0; k < 3; ++k) len += plane[i][k] * plane[i][k];
+      len = std::sqrt(len);
+      if (len > 0)
+        for (float& v : plane[i]) v /= len;
+    }
+  }
+
+  // Whether a sphere lies wholly outside; one that only touches the view counts as in it.
+  bool excludes(Vec3 center, float radius) const {
+    for (const auto& p : plane)
+      if (p[0] * center.x + p[1] * center.y + p[2] * center.z + p[3] < -radius) return true;
+    return false;
+  }
+};
 
 }  // namespace citybus

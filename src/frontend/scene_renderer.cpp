@@ -266,17 +266,14 @@ void SceneRenderer::draw(int width, int height) {
 
   // Solid surfaces nearest first, so that the depth test spares the software renderer the
   // pixels they hide; a renderer counts as far as its mesh is large, so that the ground goes
-  // last, and the city's box set, the largest thing in front of the ground, first.
+  // last, and the city's box set, the largest thing in front of the ground, first. What lies
+  // wholly outside the view is left out.
+  const Frustum view(vp);
   transparent_.clear();
   solid_.clear();
   for (Renderer* r : list.renderers()) {
     auto* mr = dynamic_cast<MeshRenderer*>(r);
     if (!mr) continue;
-    const Material* mat = mr->material();
-    if (mat && mat->color.a < 1) {
-      transparent_.push_back(mr);
-      continue;
-    }
     float key = 0;
     if (mr->mesh != kBoxSetMesh) {
       const GpuMesh* m = meshOf(*mr);
@@ -284,9 +281,14 @@ void SceneRenderer::draw(int width, int height) {
       const Transform& t = mr->transform();
       Vec3 s = t.lossyScale();
       float size = m->radius * std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
+      if (view.excludes(t.position(), size)) continue;
       key = distance(t.position(), eye) + size;
     }
-    solid_.push_back({key, mr});
+    const Material* mat = mr->material();
+    if (mat && mat->color.a < 1)
+      transparent_.push_back(mr);
+    else
+      solid_.push_back({key, mr});
   }
   std::sort(solid_.begin(), solid_.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });

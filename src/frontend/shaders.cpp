@@ -13,6 +13,8 @@ namespace {
 
 // The world position goes through a per-object matrix and a per-instance one, so that one
 // program draws single objects and the instanced boxes of a city alike.
+// The sun and the ambient light are worked out per vertex: surfaces are flat-faced or gently
+// curved, so it looks the same, and a software renderer pays for every instruction per pixel.
 constexpr std::string_view kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -21,38 +23,48 @@ layout(location = 3) in vec3 aColor;
 layout(location = 4) in mat4 aInstance;
 uniform mat4 uModel;
 uniform mat4 uViewProjection;
+uniform vec4 uColor;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
 out vec3 vWorld;
-out vec3 vNormal;
 out vec2 vUv;
-out vec3 vColor;
+out vec4 vBase;
+out vec3 vLight;
+#ifdef WINDOWS
+out float vWall;
+#endif
 void main() {
   mat4 model = uModel * aInstance;
   vec4 world = model * vec4(aPosition, 1.0);
+  vec3 n = normalize(mat3(model) * aNormal);
   vWorld = world.xyz;
-  vNormal = mat3(model) * aNormal;
   vUv = aUv;
-  vColor = aColor;
+  vBase = uColor * vec4(aColor, 1.0);
+  vLight = uAmbient + uSunColor * max(dot(n, -uSunDirection), 0.0);
+#ifdef WINDOWS
+  vWall = abs(n.y) < 0.3 ? 1.0 : 0.0;
+#endif
   gl_Position = uViewProjection * world;
 }
 )";
 
-// One sun, ambient light and exponential fog, times a picture when TEXTURED; at NIGHT the bus's
-// headlights as a cone of light.
+// Exponential fog, times a picture when TEXTURED; at NIGHT the bus's headlights as a cone of
+// light. The fog and the cone stay per pixel: they change across the large ground.
 // With WINDOWS (buildings) walls get a grid of windows: glass by day, some of them lit by night.
 // The variants are compiled apart, since a software renderer pays for every branch.
 constexpr std::string_view kLitFragment = R"(
 precision mediump float;
 in vec3 vWorld;
-in vec3 vNormal;
 in vec2 vUv;
-in vec3 vColor;
-uniform vec4 uColor;
+in vec4 vBase;
+in vec3 vLight;
+#ifdef WINDOWS
+in float vWall;
+#endif
 #ifdef TEXTURED
 uniform sampler2D uTexture;
 #endif
-uniform vec3 uSunDirection;
-uniform vec3 uSunColor;
-uniform vec3 uAmbient;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform vec3 uCamera;
@@ -62,12 +74,11 @@ uniform vec3 uHeadlightDirection;
 #endif
 out vec4 fragColor;
 void main() {
-  vec3 n = normalize(vNormal);
-  vec4 base = uColor * vec4(vColor, 1.0);
+  vec4 base = vBase;
 #ifdef TEXTURED
   base *= texture(uTexture, vUv);
 #endif
-  vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDirection), 0.0);
+  vec3 light = vLight;
 #ifdef NIGHT
   vec3 toLamp = uHeadlightPosition - vWorld;
   float lampDistance = length(toLamp);
@@ -77,7 +88,7 @@ void main() {
 #endif
   vec3 lit = base.rgb * light;
 #ifdef WINDOWS
-  if (abs(n.y) < 0.3 && vWorld.y > 1.5) {
+  if (vWall > 0.5 && vWorld.y > 1.5) {
     vec2 at = vec2(vWorld.x + vWorld.z, vWorld.y) / vec2(3.0, 3.2);
     vec2 cell = fract(at);
     float window = step(0.25, cell.x) * step(cell.x, 0.75) * step(0.3, cell.y) * step(cell.y, 0.7);
