@@ -15,7 +15,7 @@ using namespace citybus;
 namespace {
 
 void ValidateTwoJobsAgainstOne(benchmark::State& state) {
-  log::setEcho(false);
+  log::setEcho(log::Echo::Nothing);
   const std::vector<PlayRequest> requests = everyChoice(10);
   ValidationOptions options;
   options.contentDir = CITYBUS_CONTENT_DIR;

@@ -1,19 +1,36 @@
 #pragma once
 // The `citybus` command: global options and the sub-commands, each in a file of its own.
-// A sub-command's callback does its work and leaves its exit status in `exitCode`.
+// A sub-command's callback does its work and leaves its exit status in `exitCode`; the global
+// options, which may also follow the sub-command, are read and checked before it runs.
 
 #include <CLI/CLI.hpp>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "autopilot/playthrough.h"
 
 namespace citybus {
 
+// The command's exit statuses.
+enum ExitStatus : int {
+  kDone = 0,          // won, reached, drove; a profile command did what it was asked
+  kNotDone = 1,       // lost or stuck; a profile command refused or failed
+  kLocked = 2,        // the choice is locked on the profile
+  kContentError = 3,  // the content folder is missing, or a file in it is broken
+  kNotSaved = 4,      // the profile could not be kept: the data folder or its store
+  kUsageError = 64,   // the command line is wrong
+};
+
 struct AppOptions {
   std::string dataDir;
   std::string contentDir;
+  // Where the content was looked for when --content is not given, for the message when none
+  // of them holds any.
+  std::vector<std::string> contentTried;
   uint64_t seed = 1;
+  bool verbose = false;
   int exitCode = 0;
 };
 
@@ -25,7 +42,9 @@ void addLangCommand(CLI::App& app, AppOptions& options);
 // What plain `citybus` does.
 int playDefault(const AppOptions& options);
 // Plays a choice headlessly with the autopilot on the profile of `options`; a mission numbered
-// 0 is the newest open one. The exit status: 0 won or reached, 1 not, 2 refused.
-int autoplay(const AppOptions& options, PlayRequest request, bool json, bool verbose);
+// 0 is the newest open one. Prints the summary line (or JSON) and returns the exit status.
+int autoplay(const AppOptions& options, PlayRequest request, bool json);
+// Why the content folder of `options` cannot be played from; none when it is there.
+std::optional<std::string> contentProblem(const AppOptions& options);
 
 }  // namespace citybus

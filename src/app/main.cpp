@@ -1,29 +1,66 @@
 #include <CLI/CLI.hpp>
 
 #include "app/app.h"
+#include "app/usage.h"
+#include "platform/log.h"
 #include "platform/paths.h"
 
 int main(int argc, char** argv) {
-  citybus::AppOptions options;
-  options.dataDir = citybus::defaultDataDir();
-  options.contentDir = CITYBUS_CONTENT_DIR;
+  using namespace citybus;
+  AppOptions options;
+  options.dataDir = defaultDataDir();
+  ContentSearch content = findContent();
+  options.contentDir = content.found;
+  options.contentTried = content.tried;
+  std::string seed = "1";
 
   CLI::App app{"citybus: drive a city bus through thirty missions"};
+  app.footer(
+      "Global options may also follow the sub-command. Exit status: 0 done (won, reached), 1 not "
+      "(lost, stuck, a profile command refused), 2 the choice is locked, 3 the content is missing "
+      "or broken, 4 the profile cannot be saved, 64 a usage error.");
+  app.failure_message([](const CLI::App*, const CLI::Error& e) {
+    return "citybus: " + std::string(e.what()) + "\nRun with --help for more information.\n";
+  });
+  // Options a sub-command does not know go to the command, so global options may follow it.
+  app.fallthrough();
   app.add_option("--data-dir", options.dataDir, "where the player's profile is kept")
+      ->type_name("DIR")
       ->capture_default_str();
-  app.add_option("--content", options.contentDir, "the folder of scenes and templates")
+  std::string contentDefault = content.found;
+  if (contentDefault.empty()) {
+    contentDefault = "none found; looked in";
+    for (const std::string& tried : content.tried) contentDefault += " " + tried;
+  }
+  app.add_option("--content", options.contentDir,
+                 "the folder of scenes and templates (default: installed beside the binary, "
+                 "else this checkout's)")
+      ->type_name("DIR")
+      ->default_str(contentDefault);
+  app.add_option("--seed", seed, "seed of the random generator, for repeatable runs")
+      ->type_name("N")
       ->capture_default_str();
-  app.add_option("--seed", options.seed, "seed of the random generator, for repeatable runs")
-      ->capture_default_str();
+  app.add_flag("--verbose", options.verbose,
+               "show the game's informational lines too (warnings and errors always show)");
   app.require_subcommand(0, 1);
+  // Before any sub-command's work.
+  app.parse_complete_callback([&] {
+    options.seed = seedFrom("--seed", seed);
+    log::setEcho(options.verbose ? log::Echo::Everything : log::Echo::Problems);
+  });
 
-  citybus::addPlayCommand(app, options);
-  citybus::addProfileCommand(app, options);
-  citybus::addAutoplayCommand(app, options);
-  citybus::addValidateCommand(app, options);
-  citybus::addLangCommand(app, options);
+  addPlayCommand(app, options);
+  addProfileCommand(app, options);
+  addAutoplayCommand(app, options);
+  addValidateCommand(app, options);
+  addLangCommand(app, options);
 
-  CLI11_PARSE(app, argc, argv);
-  if (app.get_subcommands().empty()) return citybus::playDefault(options);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // Help asked for is printed and done; every other fault of the command line is one status.
+    return app.exit(e) == 0 ? kDone : kUsageError;
+  }
+  if (app.get_subcommands().empty()) return playDefault(options);
   return options.exitCode;
 }

@@ -58,7 +58,7 @@ int playWindowed(const AppOptions& app, const PlayOptions& o) {
   if (!parseSize(o.size, fo.window.width, fo.window.height)) {
     std::fprintf(stderr, "citybus play: --size \"%s\" is not WIDTHxHEIGHT (such as 1280x720)\n",
                  o.size.c_str());
-    return 2;
+    return kUsageError;
   }
   fo.window.fullscreen = o.fullscreen;
   fo.window.vsync = !o.noVsync;
@@ -71,7 +71,7 @@ int playWindowed(const AppOptions& app, const PlayOptions& o) {
     std::vector<std::string> errors;
     fo.script = readInputScript(o.inputScript, errors);
     for (const std::string& e : errors) std::fprintf(stderr, "citybus play: %s\n", e.c_str());
-    if (!fo.script) return 2;
+    if (!fo.script) return kUsageError;
   }
 
   EngineOptions eo;
@@ -88,7 +88,7 @@ int playWindowed(const AppOptions& app, const PlayOptions& o) {
     std::fprintf(stderr, "citybus play: %s\n", why->c_str());
     if (!o.headlessFallback) return 1;
     std::fprintf(stderr, "citybus play: playing headlessly with the autopilot instead\n");
-    return autoplay(app, PlayRequest{PlayRequest::Kind::Mission, 0}, false, false);
+    return autoplay(app, PlayRequest{PlayRequest::Kind::Mission, 0}, false);
   }
 
   auto request = requestOf(o);
@@ -97,7 +97,7 @@ int playWindowed(const AppOptions& app, const PlayOptions& o) {
   if (request) {
     if (auto refusal = play.prepare(*request)) {
       std::fprintf(stderr, "citybus play: %s\n", refusal->c_str());
-      return 2;
+      return kLocked;
     }
     if (!play.open(*request)) {
       std::fprintf(stderr, "citybus play: the menu scene has no level opener\n");

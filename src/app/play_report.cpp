@@ -5,33 +5,63 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include "app/app.h"
 #include "catalogue/game_configs.h"
+#include "platform/log.h"
 
 namespace citybus {
 
-TerminalStatus::TerminalStatus() : tty_(isatty(STDERR_FILENO) == 1) {}
-TerminalStatus::~TerminalStatus() { clear(); }
+TerminalStatus::TerminalStatus(bool dropRepeats)
+    : tty_(isatty(STDERR_FILENO) == 1), dropRepeats_(dropRepeats) {
+  log::setEchoTarget([this](std::string_view line) { echo(line); });
+}
+
+TerminalStatus::~TerminalStatus() {
+  log::setEchoTarget({});
+  clear();
+}
+
+void TerminalStatus::erase() {
+  if (!tty_ || shown_ == 0) return;
+  std::fprintf(stderr, "\r%s\r", std::string(shown_, ' ').c_str());
+  shown_ = 0;
+}
 
 void TerminalStatus::show(const std::string& line) {
   if (!tty_) return;
+  std::lock_guard lock(mutex_);
   std::string padded = line;
   if (padded.size() < shown_) padded.append(shown_ - padded.size(), ' ');
   std::fprintf(stderr, "\r%s", padded.c_str());
   std::fflush(stderr);
+  line_ = line;
   shown_ = line.size();
 }
 
 void TerminalStatus::clear() {
-  if (!tty_ || shown_ == 0) return;
-  std::fprintf(stderr, "\r%s\r", std::string(shown_, ' ').c_str());
+  std::lock_guard lock(mutex_);
+  erase();
+  line_.clear();
   std::fflush(stderr);
-  shown_ = 0;
+}
+
+void TerminalStatus::echo(std::string_view line) {
+  std::lock_guard lock(mutex_);
+  if (dropRepeats_ && !echoed_.emplace(line).second) return;
+  const bool redraw = shown_ > 0;
+  erase();
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  if (redraw) {
+    std::fprintf(stderr, "%s", line_.c_str());
+    shown_ = line_.size();
+  }
+  std::fflush(stderr);
 }
 
 std::string clockText(float seconds) {
   int s = static_cast<int>(std::lround(std::abs(seconds)));
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%s%d:%02d", seconds < 0 ? "-" : "", s / 60, s % 60);
+  std::snprintf(buf, sizeof buf, "%s%d:%02d", seconds < 0 && s > 0 ? "-" : "", s / 60, s % 60);
   return buf;
 }
 
@@ -62,28 +92,68 @@ std::string progressLine(const std::string& name, const PlayProgress& p) {
   return buf;
 }
 
-std::string summaryLine(const PlayResult& r) {
+std::string summaryLine(const PlayRequest& request, const PlayResult& r) {
   char buf[256];
-  if (r.stopsWanted > 0)
-    std::snprintf(buf, sizeof buf, "%s: %s, %d/%d stops, %s of %s left, gold %d -> %d",
-                  r.name.c_str(), r.result.c_str(), r.stops, r.stopsWanted,
-                  clockText(r.timeLeft).c_str(), clockText(r.timeLimit).c_str(), r.goldBefore,
-                  r.goldAfter);
+  // A run that never drove has no stops or times to tell.
+  const bool drove = r.fault != PlayResult::Fault::Locked &&
+                     r.fault != PlayResult::Fault::Content && r.result != "refused";
+  const std::string gold = r.goldBefore && r.goldAfter ? "gold " + std::to_string(*r.goldBefore) +
+                                                             " -> " + std::to_string(*r.goldAfter)
+                                                       : "gold unknown";
+  if (!drove)
+    std::snprintf(buf, sizeof buf, "%s: %s, %s", r.name.c_str(), r.result.c_str(), gold.c_str());
+  else if (request.kind == PlayRequest::Kind::Mission)
+    std::snprintf(buf, sizeof buf, "%s: %s, %d/%d stops, %s left of %s, %s", r.name.c_str(),
+                  r.result.c_str(), r.stops, r.stopsWanted, clockText(r.timeLeft).c_str(),
+                  clockText(r.timeLimit).c_str(), gold.c_str());
+  else if (request.kind == PlayRequest::Kind::FreeMap)
+    // A free map's time grows with every stop, so its time left says little; the time driven
+    // does.
+    std::snprintf(buf, sizeof buf, "%s: %s, %d/%d stops in %s, %s", r.name.c_str(),
+                  r.result.c_str(), r.stops, r.stopsWanted,
+                  clockText(static_cast<float>(r.gameSeconds)).c_str(), gold.c_str());
   else
-    std::snprintf(buf, sizeof buf, "%s: %s %.0f m in %.0f s, gold %d -> %d", r.name.c_str(),
-                  r.result.c_str(), r.distance, r.gameSeconds, r.goldBefore, r.goldAfter);
-  return buf;
+    std::snprintf(buf, sizeof buf, "%s: %s %.0f m in %.0f s, %s", r.name.c_str(),
+                  r.result.c_str(), r.distance, r.gameSeconds, gold.c_str());
+  std::string line = buf;
+  if (!r.reason.empty()) line += "; " + r.reason;
+  return line;
 }
+
+namespace {
+
+double hundredths(double value) { return std::round(value * 100) / 100; }
+
+template <class T>
+nlohmann::json orNull(const std::optional<T>& value) {
+  return value ? nlohmann::json(*value) : nlohmann::json();
+}
+
+}  // namespace
 
 std::string jsonLine(const PlayRequest& request, const PlayResult& r) {
   nlohmann::json j = {{"mission", identifierOf(request)},
                       {"result", r.result},
+                      {"reason", orNull(r.reason.empty() ? std::nullopt : std::optional(r.reason))},
                       {"stops", r.stops},
-                      {"time_limit", r.timeLimit},
-                      {"time_left", std::round(r.timeLeft * 100) / 100},
-                      {"gold_before", r.goldBefore},
-                      {"gold_after", r.goldAfter}};
+                      {"stops_wanted", r.stopsWanted},
+                      {"time_limit", hundredths(r.timeLimit)},
+                      {"time_left", hundredths(r.timeLeft)},
+                      {"time_driven", hundredths(r.gameSeconds)},
+                      {"distance", hundredths(r.distance)},
+                      {"gold_before", orNull(r.goldBefore)},
+                      {"gold_after", orNull(r.goldAfter)}};
   return j.dump();
+}
+
+int exitStatusOf(const PlayResult& r) {
+  switch (r.fault) {
+    case PlayResult::Fault::Locked: return kLocked;
+    case PlayResult::Fault::Content: return kContentError;
+    case PlayResult::Fault::Store: return kNotSaved;
+    case PlayResult::Fault::None: break;
+  }
+  return r.success ? kDone : kNotDone;
 }
 
 }  // namespace citybus

@@ -8,6 +8,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene_manager.h"
+#include "platform/store.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
 #include "profile/database.h"
@@ -22,8 +23,42 @@ constexpr float kMenuWait = 5;
 // Beyond its time limit a route that neither won nor lost has stalled.
 constexpr float kStallMargin = 60;
 constexpr double kProgressEvery = 0.5;
+// Game seconds a city may take to put its bus there once the route has started.
+constexpr float kBusWait = 1;
+
+// A log line as one line: a heading that ends in ":" (a scene that failed to load) takes the
+// first of the lines below it, and the others are counted.
+std::string oneLine(const std::string& text) {
+  size_t end = text.find('\n');
+  if (end == std::string::npos) return text;
+  std::string line = text.substr(0, end);
+  size_t start = end + 1;
+  if (!line.empty() && line.back() == ':') {
+    end = text.find('\n', start);
+    line += " " + text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (end == std::string::npos) return line;
+    start = end + 1;
+  }
+  size_t more = 1 + std::count(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(), '\n');
+  return line + " (and " + std::to_string(more) + " more)";
+}
+
+void addReason(PlayResult& out, const std::string& reason) {
+  out.reason += (out.reason.empty() ? "" : "; ") + reason;
+}
 
 }  // namespace
+
+PlayResult refused(const PlayRequest& request, PlayResult::Fault fault, std::string reason) {
+  PlayResult r;
+  r.name = displayName(request);
+  r.result = fault == PlayResult::Fault::Locked    ? "locked"
+             : fault == PlayResult::Fault::Content ? "failed"
+                                                    : "refused";
+  r.fault = fault;
+  r.reason = std::move(reason);
+  return r;
+}
 
 std::optional<std::string> Playthrough::prepare(const PlayRequest& request) {
   Database& profile = Database::Instance();
@@ -89,6 +124,23 @@ bool Playthrough::press(std::string_view path) {
   button->click();
   engine_.runFrame(kFrameTime);
   return true;
+}
+
+void Playthrough::fail(PlayResult& out, std::string_view otherwise) {
+  out.result = "failed";
+  out.success = false;
+  out.fault = PlayResult::Fault::Content;
+  std::optional<std::string> first = engine_.log().firstError();
+  addReason(out, first ? oneLine(*first) : std::string(otherwise));
+}
+
+void Playthrough::checkSaved(PlayResult& out) {
+  if (engine_.options().dataDir.empty()) return;  // a scratch profile, meant to be dropped
+  KeyValueStore& store = engine_.service<KeyValueStore>();
+  if (store.isPersistent() && !store.hasUnsavedChanges()) return;
+  if (out.fault == PlayResult::Fault::None) out.fault = PlayResult::Fault::Store;
+  addReason(out, "the store could not be written: " +
+                     (store.fault().empty() ? store.path() : store.fault()));
 }
 
 bool Playthrough::openThroughMenu(const PlayRequest& request) {
@@ -161,18 +213,27 @@ void Playthrough::drive(const PlayRequest& request,
   }
   // Found once, and again only when the bus is replaced.
   Ref<VehicleController> controller;
-  auto speed = [&] {
-    if (!controller) {
-      SceneObject* bus = route ? route->bus : world.findWithTag("Player");
-      if (bus) controller = Ref<VehicleController>(bus->getComponentInChildren<VehicleController>(true));
-    }
-    return controller ? std::abs(controller->speed()) : 0.0f;
+  auto findBus = [&] {
+    if (controller) return true;
+    SceneObject* bus = route ? route->bus : world.findWithTag("Player");
+    if (bus) controller = Ref<VehicleController>(bus->getComponentInChildren<VehicleController>(true));
+    return static_cast<bool>(controller);
+  };
+  auto speed = [&] { return findBus() ? std::abs(controller->speed()) : 0.0f; };
+  auto stopsText = [&] {
+    return out.stopsWanted > 0 && !route->isFreeMap
+               ? "at stop " + std::to_string(out.stops + 1) + " of " + std::to_string(out.stopsWanted)
+               : "after " + std::to_string(out.stops) + " stops";
   };
 
   while (true) {
     engine_.runFrame(kFrameTime);
     out.distance += speed() * engine_.clock().deltaTime();
     double now = engine_.clock().time();
+    if (now - start >= kBusWait && !findBus()) {
+      fail(out, "no bus in the scene");
+      break;
+    }
     if (request.kind == PlayRequest::Kind::FreeMode) {
       if (now - start >= request.seconds) {
         out.result = "drove";
@@ -181,7 +242,11 @@ void Playthrough::drive(const PlayRequest& request,
       }
     } else {
       std::optional<RouteStatus> latest = routes.status();
-      if (!latest) break;
+      if (!latest) {
+        std::optional<std::string> first = engine_.log().firstError();
+        addReason(out, first ? oneLine(*first) : "the route controller went away before the end");
+        break;
+      }
       route = latest;
       out.stops = route->stopsDone;
       if (route->outcome == RouteOutcome::Won) {
@@ -191,6 +256,7 @@ void Playthrough::drive(const PlayRequest& request,
       }
       if (route->outcome == RouteOutcome::Lost) {
         out.result = "lost";
+        addReason(out, "the time ran out " + stopsText());
         break;
       }
       if (request.kind == PlayRequest::Kind::FreeMap && out.stops >= request.stops) {
@@ -198,7 +264,14 @@ void Playthrough::drive(const PlayRequest& request,
         out.success = true;
         break;
       }
-      if (route->timeLeft < -kStallMargin) break;
+      if (route->timeLeft < -kStallMargin) {
+        std::optional<std::string> first = engine_.log().firstError();
+        addReason(out, first ? oneLine(*first)
+                             : "still driving " + stopsText() + ", " +
+                                   std::to_string(static_cast<int>(kStallMargin)) +
+                                   " s past the time limit");
+        break;
+      }
     }
     if (progress && now >= nextReport) {
       nextReport = now + kProgressEvery;
@@ -218,12 +291,18 @@ PlayResult Playthrough::run(const PlayRequest& request,
   out.name = displayName(request);
   out.result = "stuck";
   Database& profile = Database::Instance();
+  out.goldBefore = profile.Gold();
 
   World& world = engine_.world();
   Ref<SceneObject> driverRef(&addDriver());
-  if (reachCity(request, out)) drive(request, progress, out);
+  if (reachCity(request, out))
+    drive(request, progress, out);
+  else
+    fail(out, "the city's route did not start within " + std::to_string(static_cast<int>(kArrival)) +
+                  " s of leaving the menu");
   out.goldAfter = profile.Gold();
   profile.Save();
+  checkSaved(out);
   if (driverRef) world.destroy(*driverRef);
   return out;
 }

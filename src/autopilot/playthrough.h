@@ -31,21 +31,42 @@ struct PlayProgress {
 };
 
 struct PlayResult {
+  // What kept the run from its end, or what it changed from being kept.
+  enum class Fault {
+    None,
+    Locked,   // the choice is not open on the profile
+    Content,  // the content is missing or broken: a scene, a template, the menu's buttons, the bus
+    Store,    // the profile's store could not be written
+  };
+
   std::string name;    // "mission 7", "free map 2", "free mode"
-  std::string result;  // "won", "lost", "reached", "drove", "stuck"
-  bool success = false;
+  // "won", "lost", "reached", "drove"; "stuck" (still going well past its time), "failed"
+  // (never got to drive), "locked" or "refused" (not played)
+  std::string result;
+  bool success = false;  // won, reached or drove, whether or not the store kept it
+  Fault fault = Fault::None;
+  // Why the run did not finish, or why its progress was not kept (both, "; " between them);
+  // empty when it did both. One line.
+  std::string reason;
   int stops = 0;
   int stopsWanted = 0;
   float timeLimit = 0;
   float timeLeft = 0;
-  int goldBefore = 0;
-  int goldAfter = 0;
+  // What the profile holds as the drive starts (after anything the menu bought) and at the
+  // end; a run that never reached the city holds the same gold at both. None when the profile
+  // was never opened.
+  std::optional<int> goldBefore;
+  std::optional<int> goldAfter;
   double gameSeconds = 0;  // of driving, from the route's start
   float distance = 0;      // driven in that time, units
 };
 
 // "mission 7", "free map 2", "free mode".
 std::string displayName(const PlayRequest& request);
+
+// The result of a run that was not played: "locked" for a locked choice, "failed" for missing
+// content, "refused" for a store that cannot be written.
+PlayResult refused(const PlayRequest& request, PlayResult::Fault fault, std::string reason);
 
 class Playthrough {
  public:
@@ -70,7 +91,8 @@ class Playthrough {
   // city, until its route has started (free mode: until the city is there). Whether it
   // arrived; the gold before is taken once the menu has done its part.
   bool reachCity(const PlayRequest& request, PlayResult& out);
-  // Lets the autopilot drive until the run ends, filling in `out`.
+  // Lets the autopilot drive until the run ends, filling in `out`; a scene without a bus fails
+  // the run.
   void drive(const PlayRequest& request, const std::function<void(const PlayProgress&)>& progress,
              PlayResult& out);
   // Presses the menu's buttons by name as a player would: past the first-run screen, the main
@@ -79,6 +101,11 @@ class Playthrough {
   bool openThroughMenu(const PlayRequest& request);
   // Presses a showing button and runs the frame; false when there is none at `path`.
   bool press(std::string_view path);
+  // Ends `out` as failed for want of content: its reason is the first error logged, else
+  // `otherwise`.
+  void fail(PlayResult& out, std::string_view otherwise);
+  // Whether the store kept what the run changed; when not, says so in `out`.
+  void checkSaved(PlayResult& out);
 
   Engine& engine_;
 };

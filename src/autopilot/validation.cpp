@@ -22,12 +22,8 @@ PlayResult playOne(const PlayRequest& request, const ValidationOptions& options,
   Engine engine(eo);
   if (options.prepare) options.prepare(engine);
   Playthrough play(engine);
-  if (auto refusal = play.prepare(request)) {
-    PlayResult r;
-    r.name = displayName(request);
-    r.result = *refusal;
-    return r;
-  }
+  if (auto refusal = play.prepare(request))
+    return refused(request, PlayResult::Fault::Locked, *refusal);
   return play.run(request, progress);
 }
 
@@ -65,9 +61,7 @@ std::vector<PlayResult> playAll(const std::vector<PlayRequest>& requests,
         results[i] = playOne(request, options, report);
       } catch (const std::exception& e) {
         // A fault of one run (a faulty type list, say) fails that run, not the others.
-        results[i].name = displayName(request);
-        results[i].result = std::string("error: ") + e.what();
-        results[i].success = false;
+        results[i] = refused(request, PlayResult::Fault::Content, e.what());
       }
       ++done;
     }

@@ -6,9 +6,11 @@
 namespace citybus::log {
 namespace {
 
-std::atomic<bool> g_echo{true};
-// Serialises the echo, so that lines of engines on different threads do not interleave.
+std::atomic<Echo> g_echo{Echo::Everything};
+// Serialises the echo, so that lines of engines on different threads do not interleave; it
+// also guards the target.
 std::mutex g_echoMutex;
+std::function<void(std::string_view)> g_target;
 thread_local Buffer* t_bound = nullptr;
 
 Buffer& processBuffer() {
@@ -16,18 +18,30 @@ Buffer& processBuffer() {
   return b;
 }
 
-const char* prefix(Level level) {
+constexpr std::string_view kErrorPrefix = "error: ";
+
+std::string_view prefix(Level level) {
   switch (level) {
     case Level::Warning: return "warning: ";
-    case Level::Error: return "error: ";
+    case Level::Error: return kErrorPrefix;
     default: return "";
   }
 }
 
+bool echoes(Level level) {
+  switch (g_echo.load()) {
+    case Echo::Everything: return true;
+    case Echo::Problems: return level != Level::Info;
+    case Echo::Nothing: break;
+  }
+  return false;
+}
+
 }  // namespace
 
-void Buffer::add(std::string line) {
+void Buffer::add(Level level, std::string line) {
   std::lock_guard lock(mutex_);
+  if (level == Level::Error && !firstError_) firstError_ = line.substr(kErrorPrefix.size());
   lines_.push_back(std::move(line));
   if (lines_.size() > kKeep) lines_.pop_front();
 }
@@ -44,9 +58,15 @@ bool Buffer::contains(std::string_view fragment) const {
   return false;
 }
 
+std::optional<std::string> Buffer::firstError() const {
+  std::lock_guard lock(mutex_);
+  return firstError_;
+}
+
 void Buffer::clear() {
   std::lock_guard lock(mutex_);
   lines_.clear();
+  firstError_.reset();
 }
 
 Buffer& bound() { return t_bound ? *t_bound : processBuffer(); }
@@ -56,16 +76,24 @@ Bind::~Bind() { t_bound = previous_; }
 
 void write(Level level, std::string_view line) {
   std::string text = std::string(prefix(level)) + std::string(line);
-  if (g_echo) {
+  if (echoes(level)) {
     std::lock_guard lock(g_echoMutex);
-    std::fprintf(stderr, "%s\n", text.c_str());
+    if (g_target)
+      g_target(text);
+    else
+      std::fprintf(stderr, "%s\n", text.c_str());
   }
-  bound().add(std::move(text));
+  bound().add(level, std::move(text));
 }
 
 std::vector<std::string> lines() { return bound().lines(); }
 bool contains(std::string_view fragment) { return bound().contains(fragment); }
 void clear() { bound().clear(); }
-void setEcho(bool on) { g_echo = on; }
+void setEcho(Echo echo) { g_echo = echo; }
+
+void setEchoTarget(std::function<void(std::string_view)> target) {
+  std::lock_guard lock(g_echoMutex);
+  g_target = std::move(target);
+}
 
 }  // namespace citybus::log

@@ -1,5 +1,6 @@
 #pragma once
-// Diagnostic lines: written to stderr and kept in a buffer that tests can read.
+// Diagnostic lines: kept in a buffer that tests can read, and echoed to stderr (warnings and
+// errors always in a command, informational lines too when it is asked to be verbose).
 // Safe to call from any thread.
 //
 // Each engine keeps its own buffer, and the thread that made the engine writes to it while the
@@ -7,7 +8,9 @@
 // on a thread bound to no buffer go to the process's own buffer.
 
 #include <deque>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,21 +29,30 @@ inline void error(std::string_view line) { write(Level::Error, line); }
 std::vector<std::string> lines();
 bool contains(std::string_view fragment);
 void clear();
-// Whether lines are also echoed to stderr (on by default), for the whole process.
-void setEcho(bool on);
+// Which lines are echoed, for the whole process: every line (the default), warnings and errors
+// only (a command that is not verbose), or none (benchmarks, tests that log in bulk).
+enum class Echo { Everything, Problems, Nothing };
+void setEcho(Echo echo);
+// Where echoed lines go, one call per line without its newline, never two at once; empty (the
+// default) writes them to stderr. A terminal's status line takes them, to keep itself below.
+void setEchoTarget(std::function<void(std::string_view)> target);
 
 class Buffer {
  public:
   static constexpr size_t kKeep = 10000;
 
-  void add(std::string line);
+  void add(Level level, std::string line);
   std::vector<std::string> lines() const;
+  // The first error written since the buffer was made or cleared, without its "error: ", even
+  // once the buffer has dropped the line: what a failed run names as its cause.
+  std::optional<std::string> firstError() const;
   bool contains(std::string_view fragment) const;
   void clear();
 
  private:
   mutable std::mutex mutex_;
   std::deque<std::string> lines_;
+  std::optional<std::string> firstError_;
 };
 
 // The buffer the calling thread writes to.

@@ -457,6 +457,8 @@ struct KeyValueStore::Impl {
   bool clearAll = false;
   bool syncWanted = false;
   bool failing = false;
+  // Why the file cannot take the writes: opening it failed, or the last commit did.
+  std::string fault;
   // The main thread's connection, and its statements (finalised before it closes).
   Db db;
   Statements st;
@@ -475,8 +477,8 @@ KeyValueStore::Impl::Impl(std::string dataDir, bool waitForLocks) : dir(std::mov
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) {
-    log::error("save store: cannot create the folder " + inQuotes(dir) + " (" + ec.message() +
-               "); this run's progress is kept in memory only");
+    fault = "cannot create the folder " + inQuotes(dir) + " (" + ec.message() + ")";
+    log::error("save store: " + fault + "; this run's progress is kept in memory only");
     return;
   }
   std::string why;
@@ -486,9 +488,9 @@ KeyValueStore::Impl::Impl(std::string dataDir, bool waitForLocks) : dir(std::mov
     std::string moveFault;
     std::string aside = moveAside(path, moveFault);
     if (aside.empty()) {
-      log::error("save store: " + inQuotes(path) + " is corrupt (" + why +
-                 ") and cannot be moved aside (" + moveFault +
-                 "); this run's progress is kept in memory only");
+      fault = inQuotes(path) + " is corrupt (" + why + ") and cannot be moved aside (" +
+              moveFault + ")";
+      log::error("save store: " + fault + "; this run's progress is kept in memory only");
       return;
     }
     log::error("save store: " + inQuotes(path) + " is corrupt (" + why + "); moved it to " +
@@ -497,8 +499,9 @@ KeyValueStore::Impl::Impl(std::string dataDir, bool waitForLocks) : dir(std::mov
   }
   if (opened != Opened::Yes) {
     close();
-    log::error("save store: cannot open " + inQuotes(path) + " (" + why +
-               "); the file is left as it is and this run's progress is kept in memory only");
+    fault = "cannot open " + inQuotes(path) + " (" + why + ")";
+    log::error("save store: " + fault +
+               "; the file is left as it is and this run's progress is kept in memory only");
     return;
   }
   openFrameLog();
@@ -747,14 +750,15 @@ bool KeyValueStore::Impl::commit(bool wait) {
   std::string why;
   if (frames ? !logPending(why) : !writePending(why)) {
     if (!sqlite3_get_autocommit(db.get())) run(st.rollback.get());
+    fault = "cannot write to " + inQuotes(path) + " (" + why + ")";
     if (!failing)
-      log::error("save store: cannot write to " + inQuotes(path) + " (" + why +
-                 "); the changes are kept and written at the next commit");
+      log::error("save store: " + fault + "; the changes are kept and written at the next commit");
     failing = true;
     return false;
   }
   if (failing) log::info("save store: writing to " + inQuotes(path) + " works again");
   failing = false;
+  fault.clear();
   for (Map::value_type* entry : dirty) {
     entry->second.dirty = false;
     if (!entry->second.present) values.erase(values.find(entry->first));
@@ -852,6 +856,8 @@ const std::string& KeyValueStore::path() const { return impl_->path; }
 bool KeyValueStore::isPersistent() const { return impl_->db != nullptr; }
 
 bool KeyValueStore::hasUnsavedChanges() const { return impl_->hasUnsaved(); }
+
+const std::string& KeyValueStore::fault() const { return impl_->fault; }
 
 void KeyValueStore::endOfFrame() { impl_->commit(); }
 

@@ -62,6 +62,9 @@ class KeyValueStore : public EngineSystem {
   // Whether some writes are not yet committed (between frames, or while writing fails and they
   // wait for the next commit).
   bool hasUnsavedChanges() const;
+  // Why the file does not hold what was written ("cannot open \"...\" (Permission denied)"):
+  // opening it failed, or the latest commit did; empty while the file takes every write.
+  const std::string& fault() const;
 
   // Commits the writes of this frame.
   void endOfFrame() override;

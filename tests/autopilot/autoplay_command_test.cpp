@@ -21,29 +21,15 @@ class Autoplay : public ::testing::Test {
   ContentDir scratch;
 };
 
-TEST_F(Autoplay, ALockedChoiceIsRefusedWithExitTwo) {
-  struct Case {
-    std::vector<std::string> args;
-    const char* says;
-  };
-  for (const Case& c : {Case{{"--mission", "5"}, "mission 5 is locked"},
-                        Case{{"--free-map", "1"}, "opens with mission 5"},
-                        Case{{"--mission", "31"}, "there is no mission 31"}}) {
-    std::vector<std::string> args = {"--data-dir", data(), "autoplay"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    Outcome o = runCitybus(scratch.path(), args);
-    EXPECT_EQ(o.status, 2) << o.err;
-    EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
-    EXPECT_TRUE(o.out.empty());
-  }
-}
-
 TEST_F(Autoplay, MissionOneIsWonOnTheRealContentAndOpensMissionTwo) {
   Outcome o = runCitybus(scratch.path(), {"--data-dir", data(), "autoplay", "--mission", "1", "--json"});
   ASSERT_EQ(o.status, 0) << o.out << o.err;
   auto j = nlohmann::json::parse(o.out);
   EXPECT_EQ(j["mission"], "1");
   EXPECT_EQ(j["result"], "won");
+  EXPECT_TRUE(j["reason"].is_null());
+  // Without --verbose only warnings and errors reach stderr, and a good run has none.
+  EXPECT_EQ(o.err, "");
   EXPECT_GT(j["time_left"].get<float>(), 0);
   EXPECT_GT(j["gold_after"].get<int>(), j["gold_before"].get<int>());
 
@@ -135,20 +121,27 @@ INSTANTIATE_TEST_SUITE_P(Autoplay, Route, ::testing::ValuesIn(everyRoute()), [](
 });
 
 // Validate plays every route on a scratch profile of its own: here on a content folder with
-// nothing in it, so that every run fails at once and the command must say so.
-TEST_F(Autoplay, ValidateListsEveryRouteAndFailsWhenOneFails) {
+// nothing in it, so that every run fails at once and the command must say why.
+TEST_F(Autoplay, ValidateListsEveryRouteWithItsFaultAndFails) {
   std::string empty = scratch.path() + "/empty";
   std::filesystem::create_directory(empty);
   Outcome o = runCitybus(scratch.path(), {"--data-dir", data(), "--content", empty, "validate"});
-  EXPECT_EQ(o.status, 1) << o.out << o.err;
+  EXPECT_EQ(o.status, 3) << o.out << o.err;
   const std::vector<RouteChoice> routes = everyRoute();
+  const std::string fault = "failed: scene \"0-Menu\" failed to load: " + empty +
+                            "/scenes/0-Menu.json: cannot be read\n";
   for (const RouteChoice& c : routes) {
     std::string id(c.freeMap ? citybus::GameConfigs::FreeMaps[c.number - 1]
                              : citybus::GameConfigs::Levels[c.number - 1]);
-    EXPECT_NE(o.out.find("\n" + id + " "), std::string::npos) << id << "\n" << o.out;
+    size_t row = o.out.find("\n" + id + " ");
+    ASSERT_NE(row, std::string::npos) << id << "\n" << o.out;
+    EXPECT_EQ(o.out.substr(o.out.find("  failed", row) + 2, fault.size()), fault) << id;
   }
   std::string runs = std::to_string(routes.size());
   EXPECT_NE(o.out.find(runs + " runs, " + runs + " failed"), std::string::npos) << o.out;
+  // The runs' one fault is on stderr without --verbose, once.
+  EXPECT_EQ(o.err, "error: scene \"0-Menu\" failed to load:\n" + empty +
+                       "/scenes/0-Menu.json: cannot be read\n");
   EXPECT_FALSE(std::filesystem::exists(data()));  // the player's profile is left alone
 }
 

@@ -58,9 +58,9 @@ TEST(Analytics, OneInstanceOutlastsSceneLoads) {
 TEST(Analytics, KeepsTheNewestEvents) {
   Engine engine;
   auto& a = engine.world().create("Services").addComponent<Analytics>();
-  log::setEcho(false);
+  log::setEcho(log::Echo::Nothing);
   for (size_t i = 0; i <= Analytics::kKeptEvents; ++i) a.logEvent(std::to_string(i));
-  log::setEcho(true);
+  log::setEcho(log::Echo::Everything);
   ASSERT_EQ(a.events().size(), Analytics::kKeptEvents);
   EXPECT_EQ(a.events().front(), "1");
   EXPECT_EQ(a.events().back(), std::to_string(Analytics::kKeptEvents));

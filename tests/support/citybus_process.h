@@ -21,13 +21,13 @@ inline std::string slurp(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// Runs `citybus ARGS...` with `input` on its standard input; `scratch` is a folder for the
-// streams' files.
-inline Outcome runCitybus(const std::string& scratch, std::vector<std::string> args,
-                          const std::string& input = "") {
+// Runs the program `binary` with ARGS... and `input` on its standard input; `scratch` is a
+// folder for the streams' files.
+inline Outcome runCitybusAt(const std::string& binary, const std::string& scratch,
+                            std::vector<std::string> args, const std::string& input = "") {
   const std::string in = scratch + "/stdin", out = scratch + "/stdout", err = scratch + "/stderr";
   std::ofstream(in) << input;
-  args.insert(args.begin(), CITYBUS_BINARY);
+  args.insert(args.begin(), binary);
   pid_t child = fork();
   if (child == 0) {
     dup2(open(in.c_str(), O_RDONLY), 0);
@@ -42,4 +42,10 @@ inline Outcome runCitybus(const std::string& scratch, std::vector<std::string> a
   int status = 0;
   waitpid(child, &status, 0);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+}
+
+// Runs `citybus ARGS...` as built.
+inline Outcome runCitybus(const std::string& scratch, std::vector<std::string> args,
+                          const std::string& input = "") {
+  return runCitybusAt(CITYBUS_BINARY, scratch, std::move(args), input);
 }
