@@ -36,7 +36,7 @@ Engine& freshEngine() {
   // Never destroyed: the types and pools it refers to are statics made after it, which the
   // end of the process would destroy first.
   static Engine& engine = []() -> Engine& {
-    log::setEcho(false);
+    log::setEcho(log::Echo::Nothing);
     EngineOptions o;
     o.contentDir = scratchContent();
     auto* e = new Engine(o);

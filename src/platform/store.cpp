@@ -458,7 +458,7 @@ struct KeyValueStore::Impl {
   bool syncWanted = false;
   bool failing = false;
   // Why the file cannot take the writes: opening it failed, or the last commit did.
-  std::string fault;
+  std::string writeFault;
   // The main thread's connection, and its statements (finalised before it closes).
   Db db;
   Statements st;
@@ -477,8 +477,8 @@ KeyValueStore::Impl::Impl(std::string dataDir, bool waitForLocks) : dir(std::mov
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) {
-    fault = "cannot create the folder " + inQuotes(dir) + " (" + ec.message() + ")";
-    log::error("save store: " + fault + "; this run's progress is kept in memory only");
+    writeFault = "cannot create the folder " + inQuotes(dir) + " (" + ec.message() + ")";
+    log::error("save store: " + writeFault + "; this run's progress is kept in memory only");
     return;
   }
   std::string why;
@@ -488,9 +488,9 @@ KeyValueStore::Impl::Impl(std::string dataDir, bool waitForLocks) : dir(std::mov
     std::string moveFault;
     std::string aside = moveAside(path, moveFault);
     if (aside.empty()) {
-      fault = inQuotes(path) + " is corrupt (" + why + ") and cannot be moved aside (" +
+      writeFault = inQuotes(path) + " is corrupt (" + why + ") and cannot be moved aside (" +
               moveFault + ")";
-      log::error("save store: " + fault + "; this run's progress is kept in memory only");
+      log::error("save store: " + writeFault + "; this run's progress is kept in memory only");
       return;
     }
     log::error("save store: " + inQuotes(path) + " is corrupt (" + why + "); moved it to " +
@@ -499,8 +499,8 @@ KeyValueStore::Impl::Impl(std::string dataDir, bool waitForLocks) : dir(std::mov
   }
   if (opened != Opened::Yes) {
     close();
-    fault = "cannot open " + inQuotes(path) + " (" + why + ")";
-    log::error("save store: " + fault +
+    writeFault = "cannot open " + inQuotes(path) + " (" + why + ")";
+    log::error("save store: " + writeFault +
                "; the file is left as it is and this run's progress is kept in memory only");
     return;
   }
@@ -750,15 +750,16 @@ bool KeyValueStore::Impl::commit(bool wait) {
   std::string why;
   if (frames ? !logPending(why) : !writePending(why)) {
     if (!sqlite3_get_autocommit(db.get())) run(st.rollback.get());
-    fault = "cannot write to " + inQuotes(path) + " (" + why + ")";
+    writeFault = "cannot write to " + inQuotes(path) + " (" + why + ")";
     if (!failing)
-      log::error("save store: " + fault + "; the changes are kept and written at the next commit");
+      log::error("save store: " + writeFault +
+                 "; the changes are kept and written at the next commit");
     failing = true;
     return false;
   }
   if (failing) log::info("save store: writing to " + inQuotes(path) + " works again");
   failing = false;
-  fault.clear();
+  writeFault.clear();
   for (Map::value_type* entry : dirty) {
     entry->second.dirty = false;
     if (!entry->second.present) values.erase(values.find(entry->first));
@@ -857,7 +858,7 @@ bool KeyValueStore::isPersistent() const { return impl_->db != nullptr; }
 
 bool KeyValueStore::hasUnsavedChanges() const { return impl_->hasUnsaved(); }
 
-const std::string& KeyValueStore::fault() const { return impl_->fault; }
+const std::string& KeyValueStore::fault() const { return impl_->writeFault; }
 
 void KeyValueStore::endOfFrame() { impl_->commit(); }
 

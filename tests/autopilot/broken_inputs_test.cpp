@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 
 #include <filesystem>
 #include <functional>
@@ -26,12 +27,23 @@ std::string at(const std::string& text, const std::string& dir) {
   return out;
 }
 
-// Holds the store's write lock, as another program writing the profile would.
-std::shared_ptr<void> holdWriteLock(const std::string& file) {
-  sqlite3* db = nullptr;
-  EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-  EXPECT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-  return std::shared_ptr<void>(db, [](void* held) { sqlite3_close(static_cast<sqlite3*>(held)); });
+// Holds the store as another running game would while it writes: its frame log, and the
+// file's write lock.
+std::shared_ptr<void> holdStore(const std::string& file) {
+  struct Held {
+    int frames = -1;
+    sqlite3* db = nullptr;
+    ~Held() {
+      sqlite3_close(db);
+      if (frames >= 0) close(frames);
+    }
+  };
+  auto held = std::make_shared<Held>();
+  held->frames = open((file + "-frames0").c_str(), O_RDWR | O_CREAT, 0644);
+  EXPECT_EQ(flock(held->frames, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(sqlite3_open(file.c_str(), &held->db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(held->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  return held;
 }
 
 struct Broken {
@@ -76,7 +88,7 @@ TEST(BrokenInput, SaysWhatWentWrongInTheLineTheJsonAndTheExitStatus) {
          EXPECT_EQ(runCitybus(d.path(), {"--data-dir", d.path("data"), "profile", "set", "Mine", "1"})
                        .status,
                    0);
-         hold = holdWriteLock(d.path("data/store.db"));
+         hold = holdStore(d.path("data/store.db"));
          return {"--data-dir", d.path("data"), "autoplay", "--mission", "1", "--verbose"};
        },
        4, "; " + lockedStore + "\n", "kazandın", "won", lockedStore},
