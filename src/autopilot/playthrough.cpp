@@ -213,9 +213,10 @@ void Playthrough::drive(const PlayRequest& request,
   }
   // Found once, and again only when the bus is replaced.
   Ref<VehicleController> controller;
+  SceneObject* bus = nullptr;
   auto findBus = [&] {
     if (controller) return true;
-    SceneObject* bus = route ? route->bus : world.findWithTag("Player");
+    bus = route ? route->bus : world.findWithTag("Player");
     if (bus) controller = Ref<VehicleController>(bus->getComponentInChildren<VehicleController>(true));
     return static_cast<bool>(controller);
   };
@@ -231,7 +232,8 @@ void Playthrough::drive(const PlayRequest& request,
     out.distance += speed() * engine_.clock().deltaTime();
     double now = engine_.clock().time();
     if (now - start >= kBusWait && !findBus()) {
-      fail(out, "no bus in the scene");
+      fail(out, bus ? "the bus \"" + bus->name() + "\" has no vehicle controller"
+                    : "no bus in the scene");
       break;
     }
     if (request.kind == PlayRequest::Kind::FreeMode) {

@@ -76,6 +76,19 @@ TEST(BrokenInput, SaysWhatWentWrongInTheLineTheJsonAndTheExitStatus) {
        },
        3, "mission 1: failed, gold 2000 -> 2000; " + menuFault + "\n",
        "error: scene \"0-Menu\" failed to load:", "failed", menuFault},
+      // Found as soon as the city has no bus, not when the time limit has long passed.
+      {"a missing bus template",
+       [](const ContentDir& d, auto&) -> std::vector<std::string> {
+         fs::copy(CITYBUS_CONTENT_DIR, d.path("content"), fs::copy_options::recursive);
+         fs::remove(d.path("content/templates/bus_modern.json"));
+         return {"--data-dir", d.path("data"), "--content", d.path("content"), "autoplay",
+                 "--mission", "1"};
+       },
+       3,
+       "mission 1: failed, gold 2000 -> 2000; template \"bus_modern\" failed to load: "
+       "{dir}/content/templates/bus_modern.json: cannot be read",
+       "error: template \"bus_modern\" failed to load:", "failed",
+       "template \"bus_modern\" failed to load"},
       {"a missing content folder",
        [](const ContentDir& d, auto&) -> std::vector<std::string> {
          return {"--data-dir", d.path("data"), "--content", d.path("nowhere"), "autoplay",
