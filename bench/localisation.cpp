@@ -83,7 +83,7 @@ void compare(benchmark::State& state, const Work& w) {
 }
 
 void BM_LanguageSwitchMenu(benchmark::State& state) {
-  log::setEcho(false);
+  log::setEcho(log::Echo::Nothing);
   Engine engine;
   registerGameTypes(engine.types());
   Work w;

@@ -73,9 +73,9 @@ TEST_F(Checked, ReportsEachKindOfFindingWhereItIs) {
   o.contentDir = content.path();
   Engine engine(o);
   registerGameTypes(engine.types());
-  log::setEcho(false);
+  log::setEcho(log::Echo::Nothing);
   TableReport report = checkLanguageTable(engine, &font());
-  log::setEcho(true);
+  log::setEcho(log::Echo::Everything);
   EXPECT_EQ(report.languages, (std::vector<int>{1, 2}));
   EXPECT_EQ(report.scenes, 2u);
   std::set<std::string> found;
