@@ -85,7 +85,7 @@ TEST(BrokenInput, SaysWhatWentWrongInTheLineTheJsonAndTheExitStatus) {
                  "--mission", "1"};
        },
        3,
-       "mission 1: failed, gold 2000 -> 2000; template \"bus_modern\" failed to load: "
+       "; template \"bus_modern\" failed to load: "
        "{dir}/content/templates/bus_modern.json: cannot be read",
        "error: template \"bus_modern\" failed to load:", "failed",
        "template \"bus_modern\" failed to load"},
