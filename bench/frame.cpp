@@ -36,7 +36,7 @@ void BM_FrameDrivingInTheDayCity(benchmark::State& state) {
     state.SkipWithError("xvfb-run is missing (package xvfb): the frame is measured under Xvfb");
     return;
   }
-  log::setEcho(false);
+  log::setEcho(log::Echo::Nothing);
   TempDir data;
   EngineOptions eo;
   eo.dataDir = data.path();
