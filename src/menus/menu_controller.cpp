@@ -2,6 +2,7 @@
 
 #include "ads/ad_requests.h"
 #include "menus/level_menu_controller.h"
+#include "menus/sound_switch.h"
 #include "platform/application.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -93,19 +94,12 @@ void MenuController::SetDefaults() {
 }
 
 void MenuController::showSoundIcons(bool soundOn) {
-  if (!ses) return;
-  for (size_t i = 0; i < ses->childCount(); ++i) {
-    SceneObject& icon = ses->child(i);
-    icon.setActive((icon.name() == "open") == soundOn);
-  }
+  if (ses) citybus::showSoundIcons(*ses, soundOn);
 }
 
 void MenuController::ToogleMute() {
   if (!ses) log::warning("MenuController on \"" + object().name() + "\": ses is not set");
-  AudioListener& listener = engine().service<AudioListener>();
-  bool soundOn = listener.volume() == 0;
-  showSoundIcons(soundOn);
-  listener.setVolume(soundOn ? 1 : 0);
+  showSoundIcons(toggleSound(engine()));
 }
 
 void MenuController::SetQuality(int index) { Database::Instance().QualityLevel(index); }

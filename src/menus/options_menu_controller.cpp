@@ -1,7 +1,7 @@
 #include "menus/options_menu_controller.h"
 
 #include "ads/ad_requests.h"
-#include "platform/audio.h"
+#include "menus/sound_switch.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "profile/database.h"
@@ -37,17 +37,12 @@ void OptionsMenuController::OpenDriving() {
 void OptionsMenuController::SetQuality(int index) { Database::Instance().QualityLevel(index); }
 
 void OptionsMenuController::ToogleMute() {
-  AudioListener& listener = engine().service<AudioListener>();
-  bool soundOn = listener.volume() == 0;
-  listener.setVolume(soundOn ? 1 : 0);
+  bool soundOn = toggleSound(engine());
   if (!ses) {
     log::warning("OptionsMenuController on \"" + object().name() + "\": ses is not set");
     return;
   }
-  for (size_t i = 0; i < ses->childCount(); ++i) {
-    SceneObject& icon = ses->child(i);
-    icon.setActive((icon.name() == "open") == soundOn);
-  }
+  showSoundIcons(*ses, soundOn);
 }
 
 void OptionsMenuController::Pause() {
