@@ -12,18 +12,6 @@ DARK = (0.1, 0.1, 0.1, 1)
 DAY_GOLD = [250, 500, 750, 1000]
 REWARD_BUS = "bus_direksiyonlu"
 
-# The panel's own texts in every language of the language table.
-TEXTS = [
-    ("DAILY REWARD", "GÜNLÜK ÖDÜL", "TAGESBONUS", "PREMIO DIARIO", "RÉCOMPENSE DU JOUR",
-     "ЕЖЕДНЕВНАЯ НАГРАДА"),
-    ("DAY 1", "1. GÜN", "TAG 1", "DÍA 1", "JOUR 1", "ДЕНЬ 1"),
-    ("DAY 2", "2. GÜN", "TAG 2", "DÍA 2", "JOUR 2", "ДЕНЬ 2"),
-    ("DAY 3", "3. GÜN", "TAG 3", "DÍA 3", "JOUR 3", "ДЕНЬ 3"),
-    ("DAY 4", "4. GÜN", "TAG 4", "DÍA 4", "JOUR 4", "ДЕНЬ 4"),
-    ("DAY 5", "5. GÜN", "TAG 5", "DÍA 5", "JOUR 5", "ДЕНЬ 5"),
-    ("BUS", "OTOBÜS", "BUS", "AUTOBÚS", "BUS", "АВТОБУС"),
-]
-
 
 def _day_rect(i):
     width, gap, left = 0.16, 0.02, 0.06

@@ -17,15 +17,6 @@ QUESTIONS_PER_RUN = 5
 # Where each question's right answer sits among its four (A, B, C, D).
 RIGHT_PLACES = [1, 3, 0, 2, 2, 0, 3, 1, 0, 2, 1, 3, 3, 1, 2, 0]
 
-# The panel's own texts in every language of the language table.
-TEXTS = [
-    ("QUIZ", "BİLGİ YARIŞMASI", "QUIZ", "CUESTIONARIO", "QUIZ", "ВИКТОРИНА"),
-    ("RIGHT!", "DOĞRU!", "RICHTIG!", "¡CORRECTO!", "BONNE RÉPONSE !", "ВЕРНО!"),
-    ("WRONG!", "YANLIŞ!", "FALSCH!", "¡INCORRECTO!", "MAUVAISE RÉPONSE !", "НЕВЕРНО!"),
-    ("RETRY", "YENİDEN DENE", "NOCHMAL VERSUCHEN", "REINTENTAR", "RÉESSAYER", "ЕЩЁ РАЗ"),
-    ("WELL DONE!", "AFERİN!", "GUT GEMACHT!", "¡BIEN HECHO!", "BRAVO !", "МОЛОДЕЦ!"),
-    ("YOU WON", "KAZANDIN", "DU HAST GEWONNEN", "HAS GANADO", "TU AS GAGNÉ", "ТВОЙ ВЫИГРЫШ"),
-]
 
 _ANSWER_RECTS = [((0.04, 0.3), (0.48, 0.48)), ((0.52, 0.3), (0.96, 0.48)),
                  ((0.04, 0.08), (0.48, 0.26)), ((0.52, 0.08), (0.96, 0.26))]
