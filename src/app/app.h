@@ -30,6 +30,9 @@ struct AppOptions {
   // of them holds any.
   std::vector<std::string> contentTried;
   uint64_t seed = 1;
+  // The device to stand in for (--device, --memory-mb); empty or 0: the machine's own.
+  std::string deviceOS;
+  int deviceMemoryMB = 0;
   bool verbose = false;
   int exitCode = 0;
 };

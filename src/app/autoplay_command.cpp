@@ -85,6 +85,8 @@ int autoplay(const AppOptions& app, PlayRequest request, bool json) {
   eo.contentDir = app.contentDir;
   eo.dataDir = app.dataDir;
   eo.seed = app.seed;
+  eo.deviceOS = app.deviceOS;
+  eo.deviceMemoryMB = app.deviceMemoryMB;
   Engine engine(eo);
   registerGameTypes(engine.types());
   // Opened before play, so that a store that cannot be written stops the run before it starts.

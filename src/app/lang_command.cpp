@@ -39,6 +39,8 @@ int runCheck(const AppOptions& app, bool json) {
   EngineOptions eo;
   eo.contentDir = app.contentDir;
   eo.seed = app.seed;
+  eo.deviceOS = app.deviceOS;
+  eo.deviceMemoryMB = app.deviceMemoryMB;
   Engine engine(eo);
   registerGameTypes(engine.types());
 

@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
   options.contentDir = content.found;
   options.contentTried = content.tried;
   std::string seed = "1";
+  std::string memoryMB;
 
   CLI::App app{"citybus: drive a city bus through thirty missions"};
   app.footer(
@@ -40,12 +41,20 @@ int main(int argc, char** argv) {
   app.add_option("--seed", seed, "seed of the random generator, for repeatable runs")
       ->type_name("N")
       ->capture_default_str();
+  app.add_option("--device", options.deviceOS,
+                 "the operating-system description to stand in for, such as \"Android OS 8.1.0 / "
+                 "API-27\" (default: the machine's own)")
+      ->type_name("TEXT");
+  app.add_option("--memory-mb", memoryMB,
+                 "the system memory in MB to stand in for (default: the machine's own)")
+      ->type_name("N");
   app.add_flag("--verbose", options.verbose,
                "show the game's informational lines too (warnings and errors always show)");
   app.require_subcommand(0, 1);
   // Before any sub-command's work.
   app.parse_complete_callback([&] {
     options.seed = seedFrom("--seed", seed);
+    if (!memoryMB.empty()) options.deviceMemoryMB = wholeNumberIn("--memory-mb", memoryMB, 1, 1 << 24);
     log::setEcho(options.verbose ? log::Echo::Everything : log::Echo::Problems);
   });
 

@@ -78,6 +78,8 @@ int playWindowed(const AppOptions& app, const PlayOptions& o) {
   eo.contentDir = app.contentDir;
   eo.dataDir = app.dataDir;
   eo.seed = app.seed;
+  eo.deviceOS = app.deviceOS;
+  eo.deviceMemoryMB = app.deviceMemoryMB;
   // A fixed frame time makes the run repeat, loads included; real time only polls them.
   eo.deterministic = o.frameTime > 0;
   Engine engine(eo);

@@ -35,6 +35,8 @@ int runValidate(const AppOptions& app, int freeMapStops, int jobs) {
   ValidationOptions options;
   options.contentDir = app.contentDir;
   options.seed = app.seed;
+  options.deviceOS = app.deviceOS;
+  options.deviceMemoryMB = app.deviceMemoryMB;
   options.jobs = jobs;
   options.prepare = [](Engine& engine) { registerGameTypes(engine.types()); };
 

@@ -19,6 +19,8 @@ PlayResult playOne(const PlayRequest& request, const ValidationOptions& options,
   EngineOptions eo;
   eo.contentDir = options.contentDir;
   eo.seed = options.seed;
+  eo.deviceOS = options.deviceOS;
+  eo.deviceMemoryMB = options.deviceMemoryMB;
   Engine engine(eo);
   if (options.prepare) options.prepare(engine);
   Playthrough play(engine);

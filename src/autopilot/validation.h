@@ -16,6 +16,9 @@ class Engine;
 struct ValidationOptions {
   std::string contentDir;
   uint64_t seed = 1;
+  // The device each run stands in for (empty or 0: the machine's own).
+  std::string deviceOS;
+  int deviceMemoryMB = 0;
   int jobs = 1;
   // Readies each new engine (registers the game's types).
   std::function<void(Engine&)> prepare;

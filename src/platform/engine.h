@@ -45,6 +45,10 @@ struct EngineOptions {
   // Headless runs wait for a background scene parse at the next frame, so that the number of
   // frames a load takes, and so the whole run, repeats exactly.
   bool deterministic = true;
+  // The device to stand in for (`Device`): an operating-system description and the system
+  // memory in MB; empty or 0 reads the machine's own.
+  std::string deviceOS;
+  int deviceMemoryMB = 0;
 };
 
 class Engine {
