@@ -46,7 +46,9 @@ void addLangCommand(CLI::App& app, AppOptions& options);
 int playDefault(const AppOptions& options);
 // Plays a choice headlessly with the autopilot on the profile of `options`; a mission numbered
 // 0 is the newest open one. Prints the summary line (or JSON) and returns the exit status.
-int autoplay(const AppOptions& options, PlayRequest request, bool json);
+// With a `trace` path, writes the drive there as CSV, one row per physics step.
+int autoplay(const AppOptions& options, PlayRequest request, bool json,
+             const std::string& trace = {});
 // Why the content folder of `options` cannot be played from; none when it is there.
 std::optional<std::string> contentProblem(const AppOptions& options);
 

@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/play_report.h"
+#include "app/trace_file.h"
 #include "app/usage.h"
 #include "autopilot/playthrough.h"
 #include "catalogue/game_configs.h"
@@ -29,6 +30,7 @@ struct AutoplayOptions {
   std::string seconds = "60";
   bool json = false;
   bool unlock = false;
+  std::string trace;
 };
 
 PlayRequest requestOf(const AutoplayOptions& o) {
@@ -74,7 +76,7 @@ std::optional<std::string> contentProblem(const AppOptions& options) {
   return why + "); pass --content DIR";
 }
 
-int autoplay(const AppOptions& app, PlayRequest request, bool json) {
+int autoplay(const AppOptions& app, PlayRequest request, bool json, const std::string& trace) {
   if (auto why = contentProblem(app))
     return report(request, refused(request, PlayResult::Fault::Content, *why), json);
   if (auto why = dataDirProblem(app.dataDir))
@@ -98,6 +100,14 @@ int autoplay(const AppOptions& app, PlayRequest request, bool json) {
   if (request.kind == PlayRequest::Kind::Mission && request.number == 0)
     request.number = newestOpenMission();
 
+  TraceFile traceFile;
+  if (!trace.empty()) {
+    if (auto why = traceFile.open(trace)) {
+      std::fprintf(stderr, "citybus autoplay: %s\n", why->c_str());
+      return kUsageError;
+    }
+    traceFile.attach(engine);
+  }
   Playthrough play(engine);
   if (auto refusal = play.prepare(request)) {
     PlayResult locked = refused(request, PlayResult::Fault::Locked, *refusal);
@@ -111,6 +121,10 @@ int autoplay(const AppOptions& app, PlayRequest request, bool json) {
     result = play.run(request, [&](const PlayProgress& p) { status.show(progressLine(name, p)); });
   }
   std::printf("%s\n", (json ? jsonLine(request, result) : summaryLine(request, result)).c_str());
+  if (auto why = traceFile.close()) {
+    std::fprintf(stderr, "citybus autoplay: %s\n", why->c_str());
+    return kNotSaved;
+  }
   return exitStatusOf(result);
 }
 
@@ -132,12 +146,14 @@ void addAutoplayCommand(CLI::App& app, AppOptions& options) {
       ->type_name("T")
       ->capture_default_str();
   cmd->add_flag("--json", o->json, "print the result as one JSON object");
+  cmd->add_option("--trace", o->trace, "write the drive to this CSV file, a row per physics step")
+      ->type_name("FILE.csv");
   cmd->add_flag("--unlock", o->unlock,
                 "open a locked choice first (for a free map: open and buy it) as play would");
   cmd->callback([&options, o] {
     if (o->mission.empty() && o->freeMap.empty() && !o->freeMode)
       throw CLI::RequiredError("one of --mission, --free-map or --free-mode");
-    options.exitCode = autoplay(options, requestOf(*o), o->json);
+    options.exitCode = autoplay(options, requestOf(*o), o->json, o->trace);
   });
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/app.h"
 #include "app/play_report.h"
+#include "app/trace_file.h"
 #include "autopilot/playthrough.h"
 #include "catalogue/game_configs.h"
 #include "frontend/front_end.h"
@@ -31,6 +32,7 @@ struct PlayOptions {
   bool stats = false;
   bool headlessFallback = false;
   bool unlock = false;
+  std::string trace;
 };
 
 // Real seconds the window stays after the autopilot's route has ended, to show the result.
@@ -93,6 +95,14 @@ int playWindowed(const AppOptions& app, const PlayOptions& o) {
     return autoplay(app, PlayRequest{PlayRequest::Kind::Mission, 0}, false);
   }
 
+  TraceFile trace;
+  if (!o.trace.empty()) {
+    if (auto why = trace.open(o.trace)) {
+      std::fprintf(stderr, "citybus play: %s\n", why->c_str());
+      return kUsageError;
+    }
+    trace.attach(engine);
+  }
   auto request = requestOf(o);
   Playthrough play(engine);
   if (o.autopilot) play.addDriver();
@@ -124,6 +134,10 @@ int playWindowed(const AppOptions& app, const PlayOptions& o) {
   };
   bool ok = front.run(done);
   if (!result.empty()) std::printf("%s\n", result.c_str());
+  if (auto why = trace.close()) {
+    std::fprintf(stderr, "citybus play: %s\n", why->c_str());
+    return kNotSaved;
+  }
   if (!ok) return 1;
   return o.autopilot && result != "won" && !result.empty() ? 1 : 0;
 }
@@ -154,6 +168,8 @@ void addPlayCommand(CLI::App& app, AppOptions& options) {
   cmd->add_option("--frame-time", o->frameTime,
                   "advance the game this many seconds each frame instead of the real time")
       ->check(CLI::Range(0.001f, 0.1f));
+  cmd->add_option("--trace", o->trace, "write the drive to this CSV file, a row per physics step")
+      ->type_name("FILE.csv");
   cmd->add_flag("--stats", o->stats, "show the frame-time read-out from the start (F3)");
   cmd->add_flag("--headless-fallback", o->headlessFallback,
                 "without a display, let the autopilot play the newest open mission headlessly");

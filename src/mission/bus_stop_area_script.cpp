@@ -18,6 +18,12 @@ void BusStopAreaScript::onCreate() {
   mrenabled(false);
 }
 
+ZoneState BusStopAreaScript::state() const {
+  if (closed) return ZoneState::Closed;
+  if (disabled) return ZoneState::Done;
+  return staying_;
+}
+
 bool BusStopAreaScript::mrenabled() const { return !mr.empty() && mr[0] && mr[0]->enabled(); }
 
 void BusStopAreaScript::mrenabled(bool on) {
@@ -26,6 +32,7 @@ void BusStopAreaScript::mrenabled(bool on) {
 }
 
 void BusStopAreaScript::Activate() {
+  staying_ = ZoneState::Outside;
   disabled = false;
   closed = false;
   enableMarker();
@@ -79,16 +86,24 @@ void BusStopAreaScript::onTriggerStay(Collider& other) {
   body->setVelocity(v);
 
   if (!(std::abs(d.x) < tolarance.x && std::abs(d.z) < tolarance.y)) {
+    staying_ = ZoneState::Inside;
     mrenabled(showOnEnter);
     return;
   }
   mrenabled(false);
 
   float a = wrapDegrees(body->transform().rotation().yaw() - transform().rotation().yaw() - 90);
-  if (!(a < angleDifferenceTolarance || a > 360 - angleDifferenceTolarance)) return;
+  if (!(a < angleDifferenceTolarance || a > 360 - angleDifferenceTolarance)) {
+    staying_ = ZoneState::WrongWay;
+    return;
+  }
 
   float s = v.length();
-  if (!(s < maxSpeed)) return;
+  if (!(s < maxSpeed)) {
+    staying_ = ZoneState::TooFast;
+    return;
+  }
+  staying_ = ZoneState::Holding;
   body->setVelocity(v / (1 + tolaranceAreaFriction));
   if (static_cast<double>(s) >= 0.001) return;
 
@@ -99,6 +114,7 @@ void BusStopAreaScript::onTriggerStay(Collider& other) {
 
 void BusStopAreaScript::onTriggerExit(Collider& other) {
   if (!other.object().compareTag("Player") || closed) return;
+  staying_ = ZoneState::Outside;
   disabled = false;
   enableMarker();
   mrenabled(showArea);

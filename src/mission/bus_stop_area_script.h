@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "mission/route_status.h"
 #include "platform/physics.h"
 #include "platform/rendering.h"
 #include "platform/scene.h"
@@ -46,7 +47,14 @@ class BusStopAreaScript : public Component {
   bool mrenabled() const;
   void mrenabled(bool on);
 
+  // Where the player's bus stands against this zone, as its last physics step judged it.
+  ZoneState state() const;
+
   static void describe(TypeBuilder<BusStopAreaScript>& t);
+
+ private:
+  // What the last stay step found; Outside once the bus has left.
+  ZoneState staying_ = ZoneState::Outside;
 };
 
 }  // namespace citybus

@@ -45,11 +45,13 @@ void BusStopScript::StopDetected(BusStopAreaScript& zone) {
   showChild("AnimationCamera", true);
   log::info("area deactivate");
   for (Animator* a : object().getComponentsInChildren<Animator>()) a->setEnabled(true);
+  boarding_ = true;
   engine().invoke(*this, "ResetAnimation", 4.0f);
   r->NextStop(*this, zone);
 }
 
 void BusStopScript::ResetAnimation() {
+  boarding_ = false;
   showChild("AnimationCamera", false);
   if (StartPointScript* r = route()) {
     if (r->camera) r->camera->setActive(true);

@@ -28,10 +28,13 @@ class BusStopScript : public Component {
   void StopDetected(BusStopAreaScript& area);
   void ResetAnimation();
   void DestroyAnimation();
+  // Between the detection and the end of the boarding scene.
+  bool boarding() const { return boarding_; }
 
   static void describe(TypeBuilder<BusStopScript>& t);
 
  private:
+  bool boarding_ = false;
   StartPointScript* route() const;
   void showChild(const std::string& name, bool on);
 };

@@ -17,12 +17,28 @@ class StartPointScript;
 
 enum class RouteOutcome { Driving, Won, Lost };
 
+// Where the player's bus stands against a stop's zone, as the zone itself judges it at each
+// physics step: its box, its heading and its speed limit, in that order.
+enum class ZoneState {
+  Closed,    // not the route's target
+  Outside,   // open, the bus is not in it
+  Inside,    // in the zone, outside its tolerance box
+  WrongWay,  // in the box, not facing the zone's way
+  TooFast,   // in the box and facing right, too fast
+  Holding,   // in the box, facing right and slow: the zone is braking it to a standstill
+  Done,      // the bus was stopped there
+};
+
+// "closed", "outside", "inside", "wrong way", "too fast", "holding", "done".
+const char* zoneStateName(ZoneState state);
+
 // The zone of the stop the route asks for now.
 struct StopZone {
   // The zone's object: where it stands; the bus must face its yaw plus 90 degrees.
   SceneObject* object = nullptr;
   Vec2 tolerance;  // half-sizes of its tolerance box along world X (x) and world Z (y)
   float maxSpeed = 0;
+  ZoneState state = ZoneState::Closed;
 };
 
 struct RouteStatus {
@@ -34,6 +50,8 @@ struct RouteStatus {
   float timeLimit = 0;  // as armed at the route's start
   float timeLeft = 0;
   SceneObject* bus = nullptr;  // the player's bus, once the route has spawned it
+  // The stop just made is playing its boarding scene (the route already asks for the next).
+  bool boarding = false;
 };
 
 // The route controller that started last in an engine, kept as one of its services.

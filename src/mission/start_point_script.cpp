@@ -103,6 +103,7 @@ void StartPointScript::NextStop(BusStopScript& stop, BusStopAreaScript& area) {
   int k = stop.id;
   if (k != busStopIndex) return;
   ++stopsDone_;
+  lastStop_ = Ref<BusStopScript>(&stop);
   int count = static_cast<int>(busStops.size());
   if (isFreeMap) {
     // With a single stop no other can be drawn; the content error was reported at start.
@@ -199,12 +200,13 @@ RouteStatus StartPointScript::status() const {
   s.isFreeMap = isFreeMap;
   if (BusStopScript* stop = stopAt(busStopIndex); stop && stop->area) {
     const BusStopAreaScript& area = *stop->area;
-    s.zone = StopZone{&area.object(), area.tolarance, area.maxSpeed};
+    s.zone = StopZone{&area.object(), area.tolarance, area.maxSpeed, area.state()};
   }
   s.outcome = outcome_;
   s.timeLimit = timeLimit_;
   s.timeLeft = getRemainingTime();
   s.bus = bus.get();
+  s.boarding = lastStop_ && lastStop_->boarding();
   return s;
 }
 

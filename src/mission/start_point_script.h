@@ -67,6 +67,7 @@ class StartPointScript : public Component {
   std::optional<float> lostDeadline_;
   RouteOutcome outcome_ = RouteOutcome::Driving;
   int stopsDone_ = 0;
+  Ref<BusStopScript> lastStop_;  // the stop made last, for its boarding scene
   float timeLimit_ = 0;
 };
 

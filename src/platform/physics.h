@@ -18,6 +18,7 @@
 // built. A collider without a rigid body is static: it keeps the pose and scale its object had
 // when it was built (give a collider that should move a kinematic rigid body).
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -119,6 +120,10 @@ class Collider : public Behaviour {
   // Offset of the shape's centre in the object's own axes, before its scale.
   Vec3 center() const { return center_; }
   void setCenter(Vec3 c);
+  // Rolling resistance that a wheel on this surface meets beyond its tyre's own, as a share of
+  // the wheel's load: 0 for a road, more for a pavement or grass.
+  float rollingResistance() const { return rollingResistance_; }
+  void setRollingResistance(float share) { rollingResistance_ = std::max(0.0f, share); }
   // The rigid body this collider moves with: the nearest one on its object or above it.
   RigidBody* attachedRigidBody() const;
 
@@ -135,6 +140,7 @@ class Collider : public Behaviour {
   static void describeCollider(TypeBuilder<T>& t) {
     t.template field<bool>("isTrigger", &Collider::isTrigger_);
     t.template field<Vec3>("center", &Collider::center_);
+    t.template field<float>("rollingResistance", &Collider::rollingResistance_);
   }
 
  private:
@@ -142,6 +148,7 @@ class Collider : public Behaviour {
   Shape shape_;
   bool isTrigger_ = false;
   Vec3 center_;
+  float rollingResistance_ = 0;
   PhysicsWorld* world_ = nullptr;
   std::unique_ptr<detail::ColliderState> state_;
 };
@@ -250,6 +257,7 @@ class WheelCollider : public Behaviour {
   float motorTorque = 0;            // newton-metres, positive drives forward
   float brakeTorque = 0;            // newton-metres, never negative
   float steerAngle = 0;             // degrees
+  float rollingResistance = 0;      // the tyre's, as a share of its load, slowing it always
 
   FrictionCurve forwardFriction() const;
   void setForwardFriction(const FrictionCurve& c);

@@ -110,6 +110,9 @@ void WheelStep::drive(WheelCollider& w, btRigidBody& body, const Ground& g, floa
   body.applyImpulse(forward * push, at);
   float brake = std::max(w.brakeTorque, 0.0f) / g.radius * dt;
   bool locked = brake > forwardCap;
+  // Rolling resistance holds the tyre back as a light brake that never locks it.
+  float rolling = (std::max(w.rollingResistance, 0.0f) + g.collider->owner.rollingResistance()) *
+                  load * dt;
 
   // The mass the body shows to a push along `dir` at the tyre.
   auto massAlong = [&](const btVector3& dir) {
@@ -117,7 +120,7 @@ void WheelStep::drive(WheelCollider& w, btRigidBody& body, const Ground& g, floa
     float k = body.getInvMass() + dir.dot(turn.cross(at));
     return k > 1e-9f ? 1.0f / k : 0.0f;
   };
-  tyres_.push_back({&w, at, forward, side, sideCap, std::min(brake, forwardCap), 0, 0,
+  tyres_.push_back({&w, at, forward, side, sideCap, std::min(brake + rolling, forwardCap), 0, 0,
                     massAlong(side), massAlong(forward), locked, spinning});
   w.grounded_ = true;
   w.hit_.point = vec(g.contact);
@@ -257,6 +260,7 @@ void WheelCollider::describe(TypeBuilder<WheelCollider>& t) {
   t.field("motorTorque", &WheelCollider::motorTorque);
   t.field("brakeTorque", &WheelCollider::brakeTorque);
   t.field("steerAngle", &WheelCollider::steerAngle);
+  t.field("rollingResistance", &WheelCollider::rollingResistance);
   t.field("forwardExtremumSlip", &WheelCollider::forwardExtremumSlip_);
   t.field("forwardExtremumValue", &WheelCollider::forwardExtremumValue_);
   t.field("forwardAsymptoteSlip", &WheelCollider::forwardAsymptoteSlip_);

@@ -117,6 +117,7 @@ void VehicleController::onPhysicsStep() {
   body->addForce(velocity * (-airDrag * velocity.length()));
   if (!playerControl_) {
     holdStill();
+    applied_ = {};
     return;
   }
 
@@ -135,6 +136,7 @@ void VehicleController::onPhysicsStep() {
     }
   }
   float power = std::abs(throttle);
+  applied_ = {throttle, brake, std::clamp(c.steer, -1.0f, 1.0f), c.handbrake};
 
   float speedShare = std::clamp(std::abs(speed_) / std::max(topSpeed, 0.1f), 0.0f, 1.0f);
   float limit = maxSteerAngle + (steerAngleAtTopSpeed - maxSteerAngle) * speedShare;

@@ -14,6 +14,15 @@
 // - axis "Horizontal": steering, right positive;
 // - button "Jump": the hand brake on the driven wheels;
 // - buttons "GearUp" and "GearDown": the forward gears, unless the gearbox is semi-automatic.
+//
+// The handling a player meets with the catalogue's 12 m, 10 t bus on the flat street (the bus
+// templates scale the brakes and the engine braking with each bus's mass; the content tests
+// hold these figures):
+// - letting go of the throttle at 40 km/h, engine braking and the tyres' rolling resistance
+//   stop it within about 55 m;
+// - the full brake stops it from 40 km/h within about 13 m;
+// - full throttle takes it from 0 to 30 km/h in about 4.5 s;
+// - at a standstill a fresh press pulls away at once, forwards or backwards.
 
 #include <vector>
 
@@ -51,7 +60,7 @@ class VehicleController : public Behaviour {
   float shiftTime = 0.3f;           // seconds without drive while a gear changes
   float maxBrakeTorque = 6000;      // newton-metres per wheel
   float handbrakeTorque = 8000;     // newton-metres per driven wheel
-  float engineBrakeTorque = 300;    // newton-metres per driven wheel when coasting
+  float engineBrakeTorque = 2400;   // newton-metres per driven wheel when coasting
   float airDrag = 4;                // newtons per (unit per second) squared
   float topSpeed = 22;              // units per second
   float reverseTopSpeed = 5;        // units per second
@@ -66,6 +75,10 @@ class VehicleController : public Behaviour {
   void drive(const DriveCommand& command);
   void releaseDriver() { driven_ = false; }
   bool isDriverProgram() const { return driven_; }
+
+  // What drove the wheels at the last physics step, from the input or the driver program:
+  // throttle signed by the direction it drives, brake, steering; for read-outs and traces.
+  const DriveCommand& lastCommand() const { return applied_; }
 
   // Speed along the bus's forward, units per second, negative when rolling back.
   float speed() const { return speed_; }
@@ -90,6 +103,7 @@ class VehicleController : public Behaviour {
   bool playerControl_ = true;
   bool driven_ = false;
   DriveCommand command_;
+  DriveCommand applied_;
   Input* input_ = nullptr;
   // The input's axes and buttons, looked up once.
   Input::Handle vertical_ = 0, horizontal_ = 0, handbrake_ = 0, gearUp_ = 0, gearDown_ = 0;

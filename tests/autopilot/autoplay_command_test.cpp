@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
+#include <sstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -38,6 +40,54 @@ TEST_F(Autoplay, MissionOneIsWonOnTheRealContentAndOpensMissionTwo) {
   EXPECT_EQ(levels.out, "2\n");
   Outcome gold = runCitybus(scratch.path(), {"--data-dir", data(), "profile", "get", "Gold"});
   EXPECT_EQ(std::stoi(gold.out), j["gold_after"].get<int>());
+}
+
+// The trace has a row per physics step: the clock moves on by the step, the route's stops go
+// from the first to the last, and the zone's own states show the bus brought to a standstill
+// inside the tolerance box before each stop counts.
+TEST_F(Autoplay, TracesTheDriveStepByStep) {
+  std::string trace = scratch.path() + "/drive.csv";
+  Outcome o = runCitybus(scratch.path(),
+                         {"--data-dir", data(), "autoplay", "--mission", "1", "--trace", trace});
+  ASSERT_EQ(o.status, 0) << o.out << o.err;
+  std::ifstream in(trace);
+  std::string line;
+  ASSERT_TRUE(std::getline(in, line));
+  EXPECT_EQ(line, "time,x,y,z,heading,speed,throttle,brake,steer,stop,stops,zone");
+  double lastTime = 0;
+  int rows = 0, lastStop = 0, countedAfterHolding = 0;
+  std::string lastZone;
+  std::set<std::string> states;
+  while (std::getline(in, line)) {
+    std::vector<std::string> f;
+    std::stringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, ',');) f.push_back(cell);
+    ASSERT_EQ(f.size(), 12u) << line;
+    double t = std::stod(f[0]);
+    if (rows++) EXPECT_NEAR(t - lastTime, 0.02, 1e-6) << line;
+    lastTime = t;
+    int stop = std::stoi(f[9]);
+    EXPECT_GE(stop, lastStop) << line;
+    if (stop > lastStop && lastStop > 0) {
+      EXPECT_EQ(lastZone, "holding") << "a stop counted without the zone holding the bus: " << line;
+      ++countedAfterHolding;
+    }
+    if (f[11] == "holding") EXPECT_LT(std::abs(std::stof(f[5])), 1.5f) << line;
+    lastStop = stop;
+    lastZone = f[11];
+    if (stop) EXPECT_EQ(f[10], "3") << line;
+    states.insert(f[11]);
+  }
+  EXPECT_EQ(lastStop, 3);
+  EXPECT_EQ(countedAfterHolding, 2);
+  EXPECT_EQ(lastZone, "holding") << "the last stop wins as the zone holds the bus";
+  EXPECT_GT(rows, 1000);
+  for (const char* s : {"closed", "outside", "inside", "holding"}) EXPECT_TRUE(states.count(s)) << s;
+
+  Outcome refused = runCitybus(scratch.path(), {"--data-dir", data(), "autoplay", "--mission",
+                                                "1", "--trace", scratch.path() + "/no/such.csv"});
+  EXPECT_EQ(refused.status, 64);
+  EXPECT_NE(refused.err.find("no/such.csv"), std::string::npos) << refused.err;
 }
 
 }  // namespace

@@ -21,6 +21,11 @@ class BusTemplate : public Content, public ::testing::WithParamInterface<std::st
     engine.world().create("Ground").addComponent<PlaneCollider>();
     return engine.content().instantiateOrThrow(GetParam());
   }
+  void makeWall(float x, float y, float z) {
+    SceneObject& wall = engine.world().create("Wall");
+    wall.transform().setPosition({x, y, z});
+    wall.addComponent<BoxCollider>().setSize({30, 3, 2});
+  }
 };
 
 TEST_P(BusTemplate, IsPutTogetherAsTheGameExpects) {
@@ -129,6 +134,107 @@ TEST_P(BusTemplate, StandsLevelOnItsWheelsThenDrivesBrakesAndTurnsLikeABus) {
   float radius = vc->speed() / rb->angularVelocity().y;
   EXPECT_LT(radius, 14) << "too wide to turn at a crossing";
   EXPECT_GT(bus.transform().up().y, 0.99f) << "it leans too far in the turn";
+}
+
+// The handling a player meets, on the flat street: how far the bus coasts and brakes from
+// 40 km/h, how soon it reaches 30 km/h, and that a fresh press after a stop pulls away at once.
+TEST_P(BusTemplate, HandlesAsTheVehicleSettingsSay) {
+  SceneObject& bus = spawn();
+  auto* vc = bus.getComponent<VehicleController>();
+  ASSERT_TRUE(vc);
+  engine.runFor(1);
+  StartDriving(bus);
+  const float kmh40 = 40 / 3.6f, kmh30 = 30 / 3.6f;
+  auto z = [&] { return bus.transform().position().z; };
+  auto stopped = [&] { return std::abs(vc->speed()) < 0.05f; };
+
+  double from = engine.clock().time();
+  vc->drive({1, 0, 0});
+  ASSERT_TRUE(engine.runUntil([&] { return vc->speed() >= kmh30; }, 20));
+  double to30 = engine.clock().time() - from;
+  ASSERT_TRUE(engine.runUntil([&] { return vc->speed() >= kmh40; }, 20));
+
+  struct Stop {
+    const char* how;
+    DriveCommand command;
+    float most;  // metres from 40 km/h
+    float least;
+  };
+  const Stop stops[] = {{"coasting", {0, 0, 0}, 60, 25}, {"full brake", {0, 1, 0}, 15, 6}};
+  for (const Stop& s : stops) {
+    SCOPED_TRACE(s.how);
+    ASSERT_TRUE(engine.runUntil([&] {
+      vc->drive({1, 0, 0});
+      return vc->speed() >= kmh40;
+    }, 20));
+    float start = z();
+    vc->drive(s.command);
+    ASSERT_TRUE(engine.runUntil(stopped, 30));
+    float distance = z() - start;
+    std::printf("%s %s from 40 km/h: %.1f m\n", GetParam().c_str(), s.how, distance);
+    EXPECT_LT(distance, s.most);
+    EXPECT_GT(distance, s.least);
+  }
+  std::printf("%s 0 to 30 km/h: %.1f s\n", GetParam().c_str(), to30);
+  EXPECT_LT(to30, 7);
+  EXPECT_GT(to30, 3.5);
+
+  // A fresh press after the stop pulls away at once, backwards and then forwards.
+  for (float way : {-1.0f, 1.0f}) {
+    SCOPED_TRACE(way);
+    vc->drive({0, 0, 0});
+    engine.runFor(0.2f);
+    vc->drive({way, 0, 0});
+    engine.runFor(1);
+    EXPECT_GT(vc->speed() * way, 0.5f);
+    vc->drive({0, 1, 0});
+    ASSERT_TRUE(engine.runUntil(stopped, 10));
+  }
+}
+
+// A kerb is a low step the bus climbs and leaves; the pavement behind it is slower. A wall
+// stops it, and backing off with the wheel turned frees it.
+TEST_P(BusTemplate, ClimbsAKerbAndBacksOffAWall) {
+  SceneObject& bus = spawn();
+  auto* vc = bus.getComponent<VehicleController>();
+  ASSERT_TRUE(vc);
+  SceneObject& pavement = engine.world().create("Pavement");
+  pavement.transform().setPosition({0, 0.075f, 60});
+  auto& kerb = pavement.addComponent<BoxCollider>();
+  kerb.setSize({40, 0.15f, 40});
+  kerb.setRollingResistance(0.1f);
+  makeWall(0, 1.5f, 95);
+  engine.runFor(1);
+  StartDriving(bus);
+  auto z = [&] { return bus.transform().position().z; };
+
+  vc->drive({0.4f, 0, 0});
+  ASSERT_TRUE(engine.runUntil([&] { return z() > 40 + 8; }, 40)) << "it does not climb the kerb";
+  float onRoad = vc->speed();
+  for (WheelCollider* w : bus.getComponentsInChildren<WheelCollider>()) {
+    WheelHit hit;
+    ASSERT_TRUE(w->getGroundHit(hit)) << w->object().name();
+    EXPECT_NEAR(hit.point.y, 0.15f, 0.02f) << w->object().name() << " is not on the pavement";
+  }
+  // Coasting on the pavement slows it down more than on the road.
+  vc->drive({0, 0, 0});
+  engine.runFor(1);
+  float lost = onRoad - vc->speed();
+  EXPECT_GT(lost, 1.5f) << "the pavement is no slower than the road";
+
+  // Into the wall: it stops there and stays stopped while pushing.
+  vc->drive({1, 0, 0});
+  ASSERT_TRUE(engine.runUntil([&] { return z() > 85; }, 30));
+  engine.runFor(4);
+  EXPECT_LT(std::abs(vc->speed()), 0.3f);
+  float stuckAt = z();
+  // Backing off with the wheel turned frees it.
+  vc->drive({0, 0, 0});
+  engine.runFor(0.2f);
+  vc->drive({-1, 0, 1});
+  engine.runFor(4);
+  EXPECT_LT(z(), stuckAt - 4) << "it does not back off the wall";
+  EXPECT_GT(bus.transform().up().y, 0.95f) << "it tipped";
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, BusTemplate,

@@ -21,7 +21,9 @@ TEST_F(Content, BuildingsStandInsideTheBlocksClearOfRoadsAndSidewalks) {
     open(city);
     const StreetGrid& g = grid();
     const float clear = g.roadWidth / 2 + kSidewalk;
-    auto boxes = engine.world().findObjectsOfType<BoxSetCollider>(true);
+    SceneObject* buildings = engine.world().find("Buildings");
+    ASSERT_NE(buildings, nullptr);
+    auto boxes = buildings->getComponents<BoxSetCollider>();
     ASSERT_FALSE(boxes.empty());
     size_t count = 0;
     for (BoxSetCollider* set : boxes) {
@@ -53,13 +55,44 @@ TEST_F(Content, BuildingsStandInsideTheBlocksClearOfRoadsAndSidewalks) {
   }
 }
 
-TEST_F(Content, NothingSolidButTheGroundAndTheBuildingsStandsInTheCity) {
-  // Anything else solid could stand in a lane; zones and the like are trigger volumes.
+// The pavements are low steps off the roads, slower than the road; whatever else is solid (the
+// stops' shelters and signs) stands off the roads too, so that none stands in a lane.
+TEST_F(Content, PavementsAndStopsStandOffTheRoads) {
   for (const std::string& city : cityScenes()) {
     SCOPED_TRACE(city);
     open(city);
-    for (BoxCollider* box : engine.world().findObjectsOfType<BoxCollider>(true))
-      EXPECT_TRUE(box->isTrigger()) << box->object().name();
+    const StreetGrid& g = grid();
+    // How far a footprint of half-extents (hx, hz) around p keeps from the nearest road.
+    auto offRoad = [&](Vec3 p, float hx, float hz) {
+      float least = 1e9f;
+      for (int col = 0; col < g.columns; ++col)
+        least = std::min(least, std::abs(p.x - g.intersection(col, 0).x) - hx);
+      for (int row = 0; row < g.rows; ++row)
+        least = std::min(least, std::abs(p.z - g.intersection(0, row).z) - hz);
+      return least - g.roadWidth / 2;
+    };
+    SceneObject* pavements = engine.world().find("Pavements");
+    ASSERT_NE(pavements, nullptr);
+    auto* set = pavements->getComponent<BoxSetCollider>();
+    ASSERT_NE(set, nullptr);
+    EXPECT_GT(set->rollingResistance(), 0.05f);
+    ASSERT_GE(set->centers().size(), static_cast<size_t>((g.columns - 1) * (g.rows - 1)));
+    for (size_t i = 0; i < set->centers().size(); ++i) {
+      Vec3 c = set->transform().transformPoint(set->centers()[i]), sz = set->sizes()[i];
+      EXPECT_NEAR(c.y - sz.y / 2, 0, 0.01f) << "pavement " << i;
+      EXPECT_LE(sz.y, 0.2f) << "pavement " << i << " is no kerb a wheel climbs";
+      EXPECT_GE(offRoad(c, sz.x / 2, sz.z / 2), -0.01f) << "pavement " << i;
+    }
+    int solid = 0;
+    for (BoxCollider* box : engine.world().findObjectsOfType<BoxCollider>(true)) {
+      if (box->isTrigger() || box->attachedRigidBody()) continue;
+      ++solid;
+      Vec3 c = box->transform().transformPoint(box->center());
+      float half = std::max(box->size().x, box->size().z) / 2;
+      EXPECT_GT(offRoad(c, half, half), 0) << box->object().parent()->name() << "/"
+                                           << box->object().name() << " stands on a road";
+    }
+    EXPECT_GT(solid, 0) << "the stops' shelters and signs are solid";
   }
 }
 

@@ -42,6 +42,11 @@ BUS_MODELS = {
 }
 
 REFERENCE_MASS = 10000.0
+# Coasting: engine braking on each driven wheel of the reference bus (newton-metres) and the
+# tyres' rolling resistance (a share of the load). Together they stop a bus let go at 40 km/h
+# within about 55 m, as a real one slows.
+ENGINE_BRAKE = 2400
+ROLLING_RESISTANCE = 0.012
 
 
 def bus_template(name, model):
@@ -50,7 +55,8 @@ def bus_template(name, model):
     wheel_y = 0.95
     wheel = comp("WheelCollider", radius=0.5, suspensionDistance=0.35,
                  suspensionSpring=r3(250000 * load), suspensionDamper=r3(25000 * load),
-                 forceHeight=0.6, sidewaysExtremumSlip=1, sidewaysExtremumValue=1,
+                 forceHeight=0.6, rollingResistance=ROLLING_RESISTANCE,
+                 sidewaysExtremumSlip=1, sidewaysExtremumValue=1,
                  sidewaysAsymptoteSlip=2, sidewaysAsymptoteValue=0.8, sidewaysStiffness=1)
     wheels = []
     for label, x, z in (("WheelFL", -half_track, model["front"]),
@@ -78,7 +84,8 @@ def bus_template(name, model):
              drivenWheels=[name + "/WheelRL", name + "/WheelRR"],
              maxSteerAngle=model.get("steer", 35), engineTorque=model["torque"],
              topSpeed=model["top"],
-             maxBrakeTorque=r3(6000 * load), handbrakeTorque=r3(8000 * load)),
+             maxBrakeTorque=r3(6000 * load), handbrakeTorque=r3(8000 * load),
+             engineBrakeTorque=r3(ENGINE_BRAKE * load)),
         comp("MaterialLoader", busBody=name + "/Body",
              busDoors=[name + "/" + d["name"] for d in doors],
              colors=[name + "/Paints/" + c for c, _ in model["colors"]],

@@ -6,7 +6,8 @@ from .nodes import binding, bound_button, button, comp, layout, loading_panel, m
 from .options_panel import dil, options_panel
 from .rounding import r3
 from .stop_template import STOP_FROM_LANE
-from .streets import LANE_OFFSET, ROAD_WIDTH, right_of
+from .streets import (LANE_OFFSET, PAVEMENT_ROLLING_RESISTANCE, ROAD_WIDTH, pavement_boxes,
+                      right_of)
 
 
 def city_scene(city):
@@ -29,6 +30,13 @@ def city_scene(city):
              columns=g.columns, rows=g.rows, roadWidth=ROAD_WIDTH, laneOffset=LANE_OFFSET),
         # The streets' mesh carries the city's asphalt colour, so that its markings stay white.
         comp("MeshRenderer", mesh=street_mesh_name(city.name), materials=["Materials/Asphalt"]),
+    ]))
+    # The kerbs are low steps the wheels climb; the pavement's mesh is part of the streets'.
+    pavements = pavement_boxes(g)
+    objects.append(node("Pavements", [
+        comp("BoxSetCollider", centers=[[r3(v) for v in c] for c, _ in pavements],
+             sizes=[[r3(v) for v in s] for _, s in pavements],
+             rollingResistance=PAVEMENT_ROLLING_RESISTANCE),
     ]))
     centers, sizes, yaws = city.buildings()
     objects.append(node("Buildings", [

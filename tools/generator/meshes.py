@@ -6,7 +6,7 @@ a bus body's paint tints its white parts, while windows, lights and bumpers keep
 
 from .bus_templates import BUS_MODELS
 from .gltf import Mesh, write_gltf
-from .streets import ROAD_WIDTH, SIDEWALK
+from .streets import ROAD_WIDTH, SIDEWALK, pavement_boxes
 
 WHITE = (1, 1, 1)
 GLASS = (0.12, 0.16, 0.2)
@@ -100,12 +100,8 @@ def streets(grid, asphalt):
                 m.flat([(x, z - 0.1), (x, z + 0.1), (x + dash, z + 0.1), (x + dash, z - 0.1)],
                        0.03, MARKING)
                 x += dash + gap
-    for c in range(grid.columns - 1):
-        for r in range(grid.rows - 1):
-            bx0, bx1 = grid.x(c) + half, grid.x(c + 1) - half
-            bz0, bz1 = grid.z(r) + half, grid.z(r + 1) - half
-            cx, cz = (bx0 + bx1) / 2, (bz0 + bz1) / 2
-            m.box((cx, 0.075, cz), (bx1 - bx0, 0.15, bz1 - bz0), KERB, top=PAVEMENT)
+    for center, size in pavement_boxes(grid):
+        m.box(tuple(center), tuple(size), KERB, top=PAVEMENT)
     return m
 
 

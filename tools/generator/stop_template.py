@@ -24,9 +24,12 @@ def stop_template(name, along_x):
     return {"object": node(name, [
         comp("BusStopScript", animationNumber=3, animationTag="Passengers"),
     ], [
-        node("Shelter", [comp("MeshRenderer", mesh="bus_shelter",
-                              materials=[mats + "Shelter"])], position=[0, 0, -0.8]),
-        node("Sign", [comp("MeshRenderer", mesh="bus_stop_sign", materials=[mats + "Sign"])],
+        # The shelter and the sign are solid: a bus that runs into one stops.
+        node("Shelter", [comp("MeshRenderer", mesh="bus_shelter", materials=[mats + "Shelter"]),
+                         comp("BoxCollider", size=[4.2, 2.6, 1.6], center=[0, 1.3, 0])],
+             position=[0, 0, -0.8]),
+        node("Sign", [comp("MeshRenderer", mesh="bus_stop_sign", materials=[mats + "Sign"]),
+                      comp("BoxCollider", size=[0.3, 3.0, 0.3], center=[0, 1.5, 0])],
              position=[-3.5, 0, 0.6]),
         node("Zone", [
             comp("BoxCollider", isTrigger=True, size=ZONE_SIZE, center=[0, ZONE_SIZE[1] / 2, 0]),

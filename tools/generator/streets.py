@@ -10,6 +10,13 @@ LANE_OFFSET = 2.5
 SIDEWALK = 4.0
 SETBACK = 2.0                      # between the sidewalk and the buildings
 MIN_FROM_CROSSING = 25.0           # stops and start points keep this far from crossing centres
+KERB_HEIGHT = 0.15
+# Each block's pavement leaves this square out at its corners, so that a bus turning right
+# keeps its inner rear wheel off the kerb, as a real kerb's rounded corner lets it.
+KERB_CORNER = 4.0
+# A wheel on the pavement meets this rolling resistance beyond its tyre's (a share of its
+# load): about 1 m/s2 more, so that driving there is noticeably slower.
+PAVEMENT_ROLLING_RESISTANCE = 0.1
 
 RIGHT_TURN_RADIUS = ROAD_WIDTH / 2 + LANE_OFFSET
 LEFT_TURN_RADIUS = RIGHT_TURN_RADIUS + 2 * LANE_OFFSET
@@ -43,6 +50,24 @@ class Grid:
         out = [("z", c, k) for c in range(self.columns) for k in range(self.rows - 1)]
         out += [("x", r, k) for r in range(self.rows) for k in range(self.columns - 1)]
         return out
+
+
+def pavement_boxes(grid):
+    """The raised pavement of every block, as (centre, size) boxes standing on the ground: a
+    middle strip the block's whole depth and two side strips short of its corners."""
+    half = ROAD_WIDTH / 2
+    c = KERB_CORNER
+    y = KERB_HEIGHT / 2
+    boxes = []
+    for col in range(grid.columns - 1):
+        for row in range(grid.rows - 1):
+            x0, x1 = grid.x(col) + half, grid.x(col + 1) - half
+            z0, z1 = grid.z(row) + half, grid.z(row + 1) - half
+            for bx0, bx1, bz0, bz1 in ((x0 + c, x1 - c, z0, z1), (x0, x0 + c, z0 + c, z1 - c),
+                                       (x1 - c, x1, z0 + c, z1 - c)):
+                boxes.append(([(bx0 + bx1) / 2, y, (bz0 + bz1) / 2],
+                              [bx1 - bx0, KERB_HEIGHT, bz1 - bz0]))
+    return boxes
 
 
 class LanePos:
