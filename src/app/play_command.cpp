@@ -11,6 +11,7 @@
 #include "mission/route_status.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/network_policy.h"
 #include "platform/scene_manager.h"
 
 namespace citybus {
@@ -33,6 +34,7 @@ struct PlayOptions {
   bool headlessFallback = false;
   bool unlock = false;
   std::string trace;
+  bool online = false;
 };
 
 // Real seconds the window stays after the autopilot's route has ended, to show the result.
@@ -86,6 +88,7 @@ int playWindowed(const AppOptions& app, const PlayOptions& o) {
   eo.deterministic = o.frameTime > 0;
   Engine engine(eo);
   registerGameTypes(engine.types());
+  engine.service<NetworkPolicy>().setOnline(o.online);
 
   FrontEnd front(engine, fo);
   if (auto why = front.open()) {
@@ -171,6 +174,9 @@ void addPlayCommand(CLI::App& app, AppOptions& options) {
   cmd->add_option("--trace", o->trace, "write the drive to this CSV file, a row per physics step")
       ->type_name("FILE.csv");
   cmd->add_flag("--stats", o->stats, "show the frame-time read-out from the start (F3)");
+  cmd->add_flag("--online", o->online,
+                "let the game reach addresses beyond this machine (its promotions and "
+                "connectivity probe); without it only loopback addresses are reached");
   cmd->add_flag("--headless-fallback", o->headlessFallback,
                 "without a display, let the autopilot play the newest open mission headlessly");
   cmd->callback([&options, o] { options.exitCode = playWindowed(options, *o); });

@@ -3,6 +3,7 @@
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/engine_sound.h"
+#include "platform/event_system.h"
 #include "platform/physics.h"
 #include "platform/rendering.h"
 #include "platform/show_hide.h"
@@ -25,6 +26,8 @@ void registerPlatformTypes(TypeRegistry& types) {
   types.add<RawImage>();
   types.add<Button>();
   types.add<Toggle>();
+  types.add<EventSystem>();
+  types.add<StandaloneInputModule>();
   types.add<ShowHide>();
   types.add<Animator>();
   types.add<AnimatorPoses>();
