@@ -72,6 +72,7 @@ void InputFeed::press(float x, float y) {
 
 void InputFeed::release(float x, float y) {
   pointer_ = {x, y, false};
+  engine_.service<Interface>().release();
   for (Touch& t : touches_)
     if (t.id == kMouseTouch) t = {kMouseTouch, x, y, Touch::Phase::Ended};
 }

@@ -29,6 +29,11 @@
 #include "platform/registry.h"
 #include "profile/show_one_time.h"
 #include "vehicle_extras/car_is_special.h"
+#include "vehicle_extras/destroy_timer_script.h"
+#include "vehicle_extras/ik.h"
+#include "vehicle_extras/korna.h"
+#include "vehicle_extras/rotate.h"
+#include "vehicle_extras/tool_tip.h"
 
 namespace citybus {
 
@@ -52,6 +57,11 @@ void registerGameTypes(TypeRegistry& types) {
   types.add<Marketing>();
   types.add<CarColor>();
   types.add<CarIsSpecial>();
+  types.add<Korna>();
+  types.add<Ik>();
+  types.add<Rotate>();
+  types.add<ToolTip>();
+  types.add<DestroyTimerScript>();
   types.add<DailyRewardSystem>();
   types.add<Menu>();
   types.add<MenuController>();

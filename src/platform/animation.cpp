@@ -160,4 +160,97 @@ void AnimatorPoses::describe(TypeBuilder<AnimatorPoses>& t) {
   t.field("blendTime", &AnimatorPoses::blendTime);
 }
 
+// ---- Arms ---------------------------------------------------------------------------------
+
+IkSolver::IkSolver(Engine& engine) : engine_(engine) { engine_.addSystem(*this); }
+
+IkSolver::~IkSolver() {
+  for (IkArm* a : arms_) a->slot_ = 0;
+  engine_.removeSystem(*this);
+}
+
+void IkSolver::inverseKinematics() {
+  for (IkArm* a : arms_) a->solve();
+}
+
+void IkArm::onEnable() {
+  auto& arms = engine().service<IkSolver>().arms_;
+  slot_ = arms.size();
+  arms.push_back(this);
+}
+
+void IkArm::onDisable() {
+  auto& arms = engine().service<IkSolver>().arms_;
+  arms[slot_] = arms.back();
+  arms[slot_]->slot_ = slot_;
+  arms.pop_back();
+}
+
+// Back to the first pose, taken the first time; false while a bone is missing.
+bool IkArm::rest() {
+  if (!upperArm || !forearm) return false;
+  Transform& upper = upperArm->transform();
+  Transform& fore = forearm->transform();
+  if (!rested_) {
+    rested_ = true;
+    upperRest_ = upper.localRotation();
+    forearmRest_ = fore.localRotation();
+    forearmRestPosition_ = fore.localPosition();
+  }
+  upper.setLocalRotation(upperRest_);
+  fore.setLocalRotation(forearmRest_);
+  fore.setLocalPosition(forearmRestPosition_);
+  return true;
+}
+
+Vec3 IkArm::handPosition() const {
+  if (!forearm) return {};
+  const Transform& fore = forearm->transform();
+  return fore.position() + fore.rotation() * Vec3{0, 0, forearmLength};
+}
+
+void IkArm::solve() {
+  if (!animator_) animator_ = animator ? animator : Ref<Animator>(object().getComponentInParent<Animator>());
+  if (!animator_ || !animator_->isLive() || !rest()) return;
+  const Animator::IkTarget& goal = animator_->ikGoal(leftHand ? IkGoal::LeftHand : IkGoal::RightHand);
+  if (goal.positionWeight <= 0 && goal.rotationWeight <= 0) return;
+  Transform& upper = upperArm->transform();
+  Transform& fore = forearm->transform();
+  const float a = std::max(upperLength, 1e-3f), b = std::max(forearmLength, 1e-3f);
+  const Vec3 shoulder = upper.position();
+  const Vec3 restElbow = fore.position();
+  const Vec3 target = lerp(handPosition(), goal.position, goal.positionWeight);
+  const Vec3 upperUp = upper.rotation() * Vec3::up();
+  const Quat handTurn = slerp(fore.rotation(), goal.rotation, goal.rotationWeight);
+
+  Vec3 toTarget = target - shoulder;
+  float d = toTarget.length();
+  if (d < 1e-5f) return;
+  Vec3 dir = toTarget / d;
+  d = std::clamp(d, std::abs(a - b) + 1e-4f, a + b - 1e-4f);
+  // The bend lies in the plane of the reach and the first pose's elbow.
+  Vec3 pole = restElbow - shoulder;
+  Vec3 bend = pole - dir * dot(pole, dir);
+  if (bend.sqrLength() < 1e-10f) bend = cross(dir, upper.rotation() * Vec3::right());
+  bend = bend.normalized();
+  float cosShoulder = std::clamp((a * a + d * d - b * b) / (2 * a * d), -1.0f, 1.0f);
+  float sinShoulder = std::sqrt(1 - cosShoulder * cosShoulder);
+  Vec3 elbow = shoulder + dir * (a * cosShoulder) + bend * (a * sinShoulder);
+  Vec3 reach = shoulder + dir * d;
+
+  upper.setRotation(Quat::lookRotation(elbow - shoulder, upperUp));
+  fore.setPosition(elbow);
+  fore.setRotation(Quat::lookRotation(reach - elbow, handTurn * Vec3::up()));
+}
+
+void IkArm::describe(TypeBuilder<IkArm>& t) {
+  t.name("IkArm");
+  t.field("animator", &IkArm::animator);
+  t.field("leftHand", &IkArm::leftHand);
+  t.field("upperArm", &IkArm::upperArm);
+  t.field("forearm", &IkArm::forearm);
+  t.field("upperLength", &IkArm::upperLength).within(0.01, 10);
+  t.field("forearmLength", &IkArm::forearmLength).within(0.01, 10);
+}
+
 }  // namespace citybus

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine.h"
 #include "platform/math.h"
 #include "platform/scene.h"
 
@@ -111,6 +112,57 @@ class AnimatorPoses : public Behaviour {
   Quat fromRotation_;
   float elapsed_ = 0;
   bool settled_ = false;
+};
+
+// One arm of a character, posed by the animation system's inverse-kinematics pass: once every
+// inverse-kinematics hook of the frame has set the goals of `animator`, the arm's two bones turn
+// so that its hand reaches the goal of that hand (`leftHand` or the right), blended by the goal's weights from the pose the
+// arm had when it went live (weight 0 leaves that pose). `upperArm` turns about its own position
+// (the shoulder) and points its +Z at the elbow; `forearm`, below it, sits at the elbow and
+// points its +Z at the hand. The elbow bends toward where it lay in that first pose; a goal out
+// of reach stretches the arm toward it.
+class IkArm : public Behaviour {
+ public:
+  Ref<Animator> animator;  // the nearest one on this object or above it when not set
+  bool leftHand = false;
+  Ref<SceneObject> upperArm;
+  Ref<SceneObject> forearm;
+  float upperLength = 0.3f;
+  float forearmLength = 0.3f;
+
+  // Where the hand is after the last pass (the forearm's far end).
+  Vec3 handPosition() const;
+  // Poses the arm for the animator's current goals.
+  void solve();
+
+  void onEnable() override;
+  void onDisable() override;
+
+  static void describe(TypeBuilder<IkArm>& t);
+
+ private:
+  friend class IkSolver;
+  bool rest();
+
+  Ref<Animator> animator_;
+  bool rested_ = false;
+  Quat upperRest_, forearmRest_;
+  Vec3 forearmRestPosition_;
+  size_t slot_ = 0;  // position in the solver's list while live
+};
+
+// The pass that poses the live arms (`engine.service<IkSolver>()`), after the
+// inverse-kinematics hooks of every frame.
+class IkSolver : public EngineSystem {
+ public:
+  explicit IkSolver(Engine& engine);
+  ~IkSolver() override;
+  void inverseKinematics() override;
+
+ private:
+  friend class IkArm;
+  Engine& engine_;
+  std::vector<IkArm*> arms_;
 };
 
 }  // namespace citybus

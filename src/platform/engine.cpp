@@ -65,6 +65,7 @@ void Engine::runFrame(float frameTime) {
   scheduler_->runDue();
   world_->runLateFrameHooks();
   world_->runInverseKinematicsHooks();
+  for (EngineSystem* s : systems_) s->inverseKinematics();
   world_->runOverlayHooks();
   world_->flushDestroyed();
   scenes_->activateDue();

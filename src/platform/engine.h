@@ -34,6 +34,8 @@ class EngineSystem {
  public:
   virtual ~EngineSystem() = default;
   virtual void physicsStep(float dt) {}
+  // After the components' inverse-kinematics hooks have set this frame's goals.
+  virtual void inverseKinematics() {}
   virtual void endOfFrame() {}
 };
 

@@ -31,6 +31,7 @@ void registerPlatformTypes(TypeRegistry& types) {
   types.add<ShowHide>();
   types.add<Animator>();
   types.add<AnimatorPoses>();
+  types.add<IkArm>();
   types.add<AudioSource>();
   types.add<EngineSound>();
   types.add<Analytics>();
@@ -40,6 +41,7 @@ void registerPlatformTypes(TypeRegistry& types) {
   types.add<BoxSetCollider>();
   types.add<WheelCollider>();
   types.add<VehicleController>();
+  types.add<SteeringWheel>();
   types.add<VehicleCamera>();
 }
 

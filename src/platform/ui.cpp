@@ -206,12 +206,23 @@ const PlacedElement* Interface::hit(float x, float y) const {
 }
 
 SceneObject* Interface::press(float x, float y) {
+  // A press that was never released (two pointers) ends before the next begins.
+  release();
   const PlacedElement* top = hit(x, y);
   if (!top) return nullptr;
   SceneObject& o = *top->object;
+  held_ = Ref<SceneObject>(&o);
   if (auto* b = o.getComponent<Button>(); b && b->enabled()) b->click();
   else if (auto* t = o.getComponent<Toggle>(); t && t->enabled()) t->click();
+  // The click may have destroyed or hidden the element; only a live one hears the press.
+  if (held_) o.sendPress();
   return &o;
+}
+
+void Interface::release() {
+  SceneObject* o = held_.get();
+  held_ = {};
+  if (o) o->sendRelease();
 }
 
 // ---- Overlay ----------------------------------------------------------------------------

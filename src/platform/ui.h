@@ -160,8 +160,15 @@ class Interface {
   // A press at screen pixel (x, y) on the last layout: the topmost element there that takes
   // presses (a picture, a button or a toggle) takes it, so a panel shields what lies under it.
   // When that element is a button or toggle, it is clicked (which a non-interactable one
-  // ignores). Returns the element that took the press, or null.
+  // ignores). The element's object hears the press (its components' press hooks) and, at the
+  // next `release`, the release, so that an element can act for as long as it is held.
+  // Returns the element that took the press, or null.
   SceneObject* press(float x, float y);
+  // The end of the press: the element that took it hears the release, wherever the pointer is
+  // now. Nothing when no element is held or it has been destroyed.
+  void release();
+  // The element held down since its press, or null.
+  SceneObject* held() const { return held_.get(); }
   // The topmost element at (x, y) that takes presses, or null.
   const PlacedElement* hit(float x, float y) const;
 
@@ -172,6 +179,7 @@ class Interface {
   std::vector<Canvas*> canvases_;
   std::vector<Canvas*> sorted_;
   std::vector<PlacedElement> placed_;
+  Ref<SceneObject> held_;
   float scale_ = 1;
 };
 

@@ -247,4 +247,21 @@ void VehicleCamera::describe(TypeBuilder<VehicleCamera>& t) {
   t.field("heightDamping", &VehicleCamera::heightDamping);
 }
 
+void SteeringWheel::onStart() {
+  vehicle_ = vehicle ? vehicle : Ref<VehicleController>(object().getComponentInParent<VehicleController>());
+  rest_ = transform().localRotation();
+}
+
+void SteeringWheel::onFrame() {
+  if (!vehicle_) return;
+  transform().setLocalRotation(rest_ * Quat::angleAxis(-vehicle_->steerAngle() * ratio,
+                                                       Vec3::forward()));
+}
+
+void SteeringWheel::describe(TypeBuilder<SteeringWheel>& t) {
+  t.name("SteeringWheel");
+  t.field("vehicle", &SteeringWheel::vehicle);
+  t.field("ratio", &SteeringWheel::ratio).within(-100, 100);
+}
+
 }  // namespace citybus

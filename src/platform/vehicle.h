@@ -85,6 +85,8 @@ class VehicleController : public Behaviour {
   // 1 .. n forward, -1 reverse.
   int gear() const { return gear_; }
   float engineRpm() const { return engineRpm_; }
+  // The front wheels' steering angle, degrees, positive to the right.
+  float steerAngle() const { return steer_; }
 
   void onEnable() override;
   void onDisable() override;
@@ -114,6 +116,24 @@ class VehicleController : public Behaviour {
   float speed_ = 0;
   float engineRpm_ = 0;
   bool braking_ = false;  // the input's down is held as a brake, not as a wish to reverse
+};
+
+// The steering wheel in the cab: turns about its own +Z (the column) by `ratio` times the
+// front wheels' steering angle of `vehicle`, from the pose it had when it went live, clockwise
+// as the driver sees it when the bus steers right.
+class SteeringWheel : public Behaviour {
+ public:
+  Ref<VehicleController> vehicle;  // the nearest one on this object or above it when not set
+  float ratio = 2.5f;  // little enough that the hands follow it round without letting go
+
+  void onStart() override;
+  void onFrame() override;
+
+  static void describe(TypeBuilder<SteeringWheel>& t);
+
+ private:
+  Ref<VehicleController> vehicle_;
+  Quat rest_;
 };
 
 // A chase camera: stays `distance` behind the car it is given and `height` above it, swings

@@ -8,6 +8,7 @@
 #include "content/content.h"
 #include "mission/bus_spawn.h"
 #include "mission/material_loader.h"
+#include "platform/animation.h"
 #include "platform/physics.h"
 #include "platform/rendering.h"
 #include "platform/vehicle.h"
@@ -235,6 +236,33 @@ TEST_P(BusTemplate, ClimbsAKerbAndBacksOffAWall) {
   engine.runFor(4);
   EXPECT_LT(z(), stuckAt - 4) << "it does not back off the wall";
   EXPECT_GT(bus.transform().up().y, 0.95f) << "it tipped";
+}
+
+// The driver's hands hold the wheel's grips, in the wheel's turn as the bus steers.
+TEST_P(BusTemplate, TheDriversHandsStayOnTheSteeringWheelAsItTurns) {
+  SceneObject& bus = spawn();
+  auto* vc = bus.getComponent<VehicleController>();
+  SceneObject* wheel = bus.findChild("SteeringWheel");
+  SceneObject* driver = bus.findChild("Driver");
+  ASSERT_TRUE(vc && wheel && driver);
+  auto arms = driver->getComponents<IkArm>();
+  ASSERT_EQ(arms.size(), 2u);
+  auto grip = [&](const IkArm& arm) {
+    return wheel->findChild(arm.leftHand ? "LeftGrip" : "RightGrip")->transform().position();
+  };
+  StartDriving(bus);
+  engine.runFrames(2);
+  float rightGripY = wheel->findChild("RightGrip")->transform().position().y;
+  for (IkArm* arm : arms)
+    EXPECT_LT(distance(arm->handPosition(), grip(*arm)), 0.01f) << arm->leftHand;
+
+  // Steering right turns the wheel clockwise as the driver sees it: the right grip goes down.
+  vc->drive({0, 0, 1});
+  engine.runFor(1);
+  EXPECT_GT(vc->steerAngle(), 20);
+  EXPECT_LT(wheel->findChild("RightGrip")->transform().position().y, rightGripY - 0.1f);
+  for (IkArm* arm : arms)
+    EXPECT_LT(distance(arm->handPosition(), grip(*arm)), 0.01f) << arm->leftHand;
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, BusTemplate,

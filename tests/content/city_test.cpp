@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "content/content.h"
+#include "platform/audio.h"
 #include "mission/bus_stop_area_script.h"
 #include "platform/physics.h"
 #include "platform/store.h"
@@ -93,6 +94,32 @@ TEST_F(Content, PavementsAndStopsStandOffTheRoads) {
                                            << box->object().name() << " stands on a road";
     }
     EXPECT_GT(solid, 0) << "the stops' shelters and signs are solid";
+  }
+}
+
+TEST_F(Content, EachCitysHornSoundsWhileHeldAndItsHintHidesAtStart) {
+  for (const std::string& city : cityScenes()) {
+    SCOPED_TRACE(city);
+    open(city);
+    engine.runFrame();
+    SceneObject* horn = engine.world().find("Canvas/Horn");
+    ASSERT_TRUE(horn);
+    EXPECT_FALSE(horn->findChild("Hint")->activeSelf());
+    auto& ui = engine.service<Interface>();
+    ui.layout(1280, 720);
+    const PlacedElement* placed = nullptr;
+    for (const PlacedElement& e : ui.placed())
+      if (e.object.get() == horn) placed = &e;
+    ASSERT_TRUE(placed);
+    auto* sound = horn->getComponent<AudioSource>();
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->clip, "horn");
+    EXPECT_EQ(ui.press(placed->rect.x + placed->rect.width / 2,
+                       placed->rect.y + placed->rect.height / 2), horn);
+    engine.runFor(2);
+    EXPECT_TRUE(sound->isPlaying());
+    ui.release();
+    EXPECT_FALSE(sound->isPlaying());
   }
 }
 

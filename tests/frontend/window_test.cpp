@@ -14,6 +14,7 @@
 #include "platform/ui.h"
 #include "support/content_dir.h"
 #include "support/game_engine.h"
+#include "vehicle_extras/rotate.h"
 
 using namespace citybus;
 using nlohmann::json;
@@ -77,6 +78,12 @@ TEST_F(WindowTest, TheMenuShowsSkyTurntableAndBusWhereTheCameraPutsThem) {
   ASSERT_TRUE(engine->scenes().loadNow("0-Menu"));
   for (int i = 0; i < 60; ++i) front->frame();
   EXPECT_FALSE(front->failed());
+  // The turntable spins the bus round; stopped where it started, the bus shows its back.
+  SceneObject* turntable = engine->world().find("Turntable");
+  ASSERT_TRUE(turntable);
+  engine->world().destroy(*turntable->getComponent<Rotate>());
+  front->frame();
+  turntable->transform().setRotation(Quat::identity());
   front->captureNextFrame();
   front->frame();
   auto shot = front->captured();

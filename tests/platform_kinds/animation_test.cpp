@@ -144,4 +144,60 @@ TEST(AnimatorPoses, TheObjectGlidesToThePoseOfTheTrueParameterInTheBlendTime) {
   EXPECT_EQ(camera.transform().localPosition(), (Vec3{10, 0, 0})) << "with no state true it stays";
 }
 
+// A character with a right arm hanging straight down from its shoulder at (0.3, 1.5, 0):
+// upper arm and forearm 0.3 each, the elbow bent a little forward.
+struct ArmRig {
+  Engine engine;
+  SceneObject& body = engine.world().create("Driver");
+  Animator& animator = body.addComponent<Animator>();
+  SceneObject& upper = engine.world().create("RightUpperArm", &body);
+  SceneObject& fore = engine.world().create("RightForearm", &upper);
+  IkArm& arm = body.addComponent<IkArm>();
+
+  ArmRig() {
+    upper.transform().setLocalPosition({0.3f, 1.5f, 0});
+    upper.transform().setLocalRotation(Quat::lookRotation({0, -1, 0.1f}, {0, 0, 1}));
+    fore.transform().setLocalPosition({0, 0, 0.3f});
+    arm.upperArm = Ref<SceneObject>(&upper);
+    arm.forearm = Ref<SceneObject>(&fore);
+  }
+};
+
+TEST(IkArm, TheHandReachesItsGoalWithTheElbowBentTheWayItRested) {
+  ArmRig rig;
+  rig.engine.runFrame();
+  const Vec3 shoulder{0.3f, 1.5f, 0};
+  const Vec3 rest = rig.arm.handPosition();
+  EXPECT_NEAR(distance(rest, shoulder), 0.6f, 1e-3f);  // hanging all but straight
+
+  const Vec3 wheel{0.1f, 1.3f, 0.4f};
+  rig.animator.setIKPosition(IkGoal::RightHand, wheel);
+  rig.animator.setIKPositionWeight(IkGoal::RightHand, 1);
+  rig.engine.runFrame();
+  EXPECT_NEAR(distance(rig.arm.handPosition(), wheel), 0, 1e-3f);
+  EXPECT_NEAR(distance(rig.fore.transform().position(), shoulder), 0.3f, 1e-3f);
+  EXPECT_NEAR(distance(rig.fore.transform().position(), wheel), 0.3f, 1e-3f);
+  // The elbow stays below the line from shoulder to hand, as it hung.
+  Vec3 elbow = rig.fore.transform().position();
+  EXPECT_LT(elbow.y, (shoulder.y + wheel.y) / 2);
+
+  rig.animator.setIKPositionWeight(IkGoal::RightHand, 0.5f);
+  rig.engine.runFrame();
+  EXPECT_NEAR(distance(rig.arm.handPosition(), lerp(rest, wheel, 0.5f)), 0, 1e-3f);
+
+  // Out of reach: the arm points straight at the goal; the other hand's goal moves nothing.
+  rig.animator.setIKPosition(IkGoal::RightHand, {0.3f, 1.5f, 5});
+  rig.animator.setIKPositionWeight(IkGoal::RightHand, 1);
+  rig.engine.runFrame();
+  Vec3 hand = rig.arm.handPosition();
+  EXPECT_NEAR(distance(hand, shoulder), 0.6f, 1e-3f);
+  EXPECT_NEAR(hand.z, 0.6f, 1e-2f);
+
+  rig.animator.setIKPositionWeight(IkGoal::RightHand, 0);
+  rig.animator.setIKPosition(IkGoal::LeftHand, wheel);
+  rig.animator.setIKPositionWeight(IkGoal::LeftHand, 1);
+  rig.engine.runFrame();
+  EXPECT_NEAR(distance(rig.arm.handPosition(), rest), 0, 1e-4f);  // back to its own pose
+}
+
 }  // namespace

@@ -230,4 +230,46 @@ TEST(Overlay, ButtonsAnswerTheFrontEndsPointer) {
   EXPECT_TRUE(overlay.items().empty());
 }
 
+struct Holder : Component {
+  std::vector<std::string> heard;
+  void onPress() override { heard.push_back("press"); }
+  void onRelease() override { heard.push_back("release"); }
+  static void describe(TypeBuilder<Holder>& t) { t.name("Holder"); }
+};
+
+TEST(Interface, TheElementPressedHearsThePressAndItsReleaseWhereverThePointerEnds) {
+  Engine engine;
+  SceneObject& root = engine.world().create("Canvas");
+  root.addComponent<Canvas>();
+  SceneObject& horn = engine.world().create("Horn", &root);
+  auto& rect = horn.addComponent<RectLayout>();
+  rect.anchorMin = {0, 0};
+  rect.anchorMax = {0.5f, 1};
+  horn.addComponent<Image>();
+  auto& holder = horn.addComponent<Holder>();
+  auto& ui = engine.service<Interface>();
+  ui.layout(1280, 720);
+
+  EXPECT_EQ(ui.press(100, 100), &horn);
+  EXPECT_EQ(ui.held(), &horn);
+  ui.release();  // the pointer may have left the element by now
+  EXPECT_EQ(holder.heard, (std::vector<std::string>{"press", "release"}));
+  EXPECT_EQ(ui.held(), nullptr);
+
+  holder.heard.clear();
+  ui.release();  // nothing held: nothing heard
+  ui.press(1000, 100);  // beside the element
+  ui.release();
+  EXPECT_TRUE(holder.heard.empty());
+
+  ui.press(100, 100);
+  ui.press(200, 100);  // a second pointer ends the first press before its own begins
+  EXPECT_EQ(holder.heard, (std::vector<std::string>{"press", "release", "press"}));
+
+  engine.world().destroy(horn);
+  engine.runFrame();
+  ui.release();  // the held element is gone: nothing to tell, nothing breaks
+  EXPECT_EQ(ui.held(), nullptr);
+}
+
 }  // namespace

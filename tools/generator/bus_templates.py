@@ -74,6 +74,7 @@ def bus_template(name, model):
     for label, z in zip(labels, model["doors"]):
         doors.append(node(label, [comp("MeshRenderer", mesh="bus_door", materials=[first_paint])],
                           position=[r3(half_width + 0.02), 1.55, z]))
+    cab = _cab(name, model)
     paints = [material(c, rgb) for c, rgb in model["colors"]]
     textures = [material(t.split("_")[-1].capitalize(), [1, 1, 1], t)
                 for t in model["textures"]]
@@ -94,10 +95,45 @@ def bus_template(name, model):
         node("Body", [comp("BoxCollider", size=model["body"]),
                       comp("MeshRenderer", mesh=name, materials=[first_paint])],
              tag="Player", position=[0, model["body_y"], 0]),
-    ] + doors + wheels + [
+    ] + doors + wheels + cab + [
         node("Paints", children=paints),
         node("Textures", children=textures),
-        node("Parts", children=[material("Tyre", [0.08, 0.08, 0.08])]),
+        node("Parts", children=[material("Tyre", [0.08, 0.08, 0.08]),
+                                material("Cab", [1, 1, 1])]),
         node("EngineSound", [comp("AudioSource", clip="engine", loop=True, volume=0.5),
                              comp("EngineSound")], position=[0, 1, model["front"]]),
     ], tag="Player")}
+
+
+def _cab(name, model):
+    """The driver on his seat at the front left, his hands held on the steering wheel by the
+    inverse kinematics; the wheel turns with the front wheels."""
+    seat_z = r3(model["body"][2] / 2 - 1.5)
+    seat_y = r3(model["body_y"] - model["body"][1] / 2 + 1.0)
+    cab = name + "/Parts/Cab"
+
+    def part(label, mesh, children=None, **keys):
+        return node(label, [comp("MeshRenderer", mesh=mesh, materials=[cab])], children, **keys)
+
+    def arm(side, x):
+        # Hanging at rest, the elbow a little forward: the way the elbow bends on the wheel.
+        return part(side + "UpperArm", "driver_upper_arm", [
+            part(side + "Forearm", "driver_forearm", position=[0, 0, 0.3], rotation=[-60, 0, 0]),
+        ], position=[x, 0.55, 0], rotation=[80, 0, 0])
+
+    wheel = name + "/SteeringWheel/"
+    driver = node("Driver", [
+        comp("MeshRenderer", mesh="driver", materials=[cab]),
+        comp("Animator"),
+        comp("Ik", ikActive=True, rightHandObj=wheel + "RightGrip", lefHandObj=wheel + "LeftGrip"),
+        comp("IkArm", leftHand=True, upperArm=name + "/Driver/LeftUpperArm",
+             forearm=name + "/Driver/LeftUpperArm/LeftForearm"),
+        comp("IkArm", leftHand=False, upperArm=name + "/Driver/RightUpperArm",
+             forearm=name + "/Driver/RightUpperArm/RightForearm"),
+    ], [arm("Left", -0.25), arm("Right", 0.25)], position=[-0.65, seat_y, seat_z])
+    steering = part("SteeringWheel", "steering_wheel", [
+        node("LeftGrip", position=[-0.2, 0, 0]),
+        node("RightGrip", position=[0.2, 0, 0]),
+    ], position=[-0.65, r3(seat_y + 0.45), r3(seat_z + 0.4)], rotation=[35, 0, 0])
+    steering["components"].append(comp("SteeringWheel", ratio=2.5))
+    return [driver, steering]

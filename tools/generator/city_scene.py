@@ -97,6 +97,7 @@ def city_scene(city):
             button("Home", "MENU", ((0.1, 0.08), (0.48, 0.2)), "GameMenu",
                    "GameOverMenuController", "MainMenu"),
         ], active=False),
+        _horn(),
         _pause_panel(),
         loading_panel("Canvas"),
     ]))
@@ -147,6 +148,16 @@ def city_scene(city):
 
 
 PAUSE = "Canvas/PausePanel"
+
+
+def _horn():
+    """Held down, the horn sounds; the hint beside it hides itself as the city starts."""
+    return node("Horn", [layout((0.02, 0.03), (0.11, 0.19)), comp("Image", sprite="horn"),
+                         comp("AudioSource", clip="horn", loop=True, volume=0.8),
+                         comp("Korna")], [
+        text("Hint", "HOLD TO SOUND THE HORN", ((1.1, 0.3), (4.2, 0.7)), 20,
+             extra=[comp("ToolTip", m_disableOnStart=True)]),
+    ])
 
 
 def _shield():

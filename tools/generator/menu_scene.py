@@ -44,7 +44,7 @@ def menu_scene():
     return {"objects": [
         _camera(),
         node("Turntable", [comp("MeshRenderer", mesh="turntable",
-                                materials=["Turntable/Look"])],
+                                materials=["Turntable/Look"]), comp("Rotate")],
              [node("Look", [comp("Material", color=[0.3, 0.3, 0.32])])]),
         node("Garage", [_marketing()]),
         _main_canvas(),

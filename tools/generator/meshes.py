@@ -1,8 +1,10 @@
 """The meshes of the game, written as glTF files under content/meshes/ so that any of them can
 be replaced by a modelled one: bus bodies with windows and lights, doors, wheels, the buildings'
 box, each city's roads with lane markings and kerbs, stop shelters and signs, passengers, the
-markers and the garage's turntable. Colours are vertex colours, multiplied in the game by the renderer's material colour:
+markers, the garage's turntable, and the driver and his steering wheel. Colours are vertex colours, multiplied in the game by the renderer's material colour:
 a bus body's paint tints its white parts, while windows, lights and bumpers keep their own."""
+
+import math
 
 from .bus_templates import BUS_MODELS
 from .gltf import Mesh, write_gltf
@@ -176,6 +178,52 @@ def turntable():
     return m
 
 
+UNIFORM = (0.15, 0.25, 0.5)
+SKIN = (0.85, 0.65, 0.5)
+TROUSERS = (0.12, 0.12, 0.16)
+
+
+def driver():
+    """The seated driver without his arms, from the seat (the origin) up: legs reaching for the
+    pedals, the body and the head. The shoulders are at (+-0.25, 0.55, 0)."""
+    m = Mesh()
+    m.box((0, 0.3, 0), (0.46, 0.6, 0.26), UNIFORM)
+    m.box((0, 0.74, 0.02), (0.12, 0.1, 0.12), SKIN)
+    m.box((0, 0.9, 0.02), (0.22, 0.26, 0.24), SKIN, top=(0.2, 0.14, 0.08))
+    for x in (-0.11, 0.11):
+        m.box((x, 0, 0.25), (0.17, 0.16, 0.5), TROUSERS)
+        m.box((x, -0.3, 0.5), (0.15, 0.6, 0.14), TROUSERS)
+    return m
+
+
+def driver_upper_arm():
+    """A bone along +Z from the shoulder, 0.3 long."""
+    m = Mesh()
+    m.box((0, 0, 0.15), (0.1, 0.1, 0.32), UNIFORM)
+    return m
+
+
+def driver_forearm():
+    """A bone along +Z from the elbow, 0.3 long, ending in the hand."""
+    m = Mesh()
+    m.box((0, 0, 0.12), (0.09, 0.09, 0.26), UNIFORM)
+    m.box((0, 0, 0.28), (0.08, 0.1, 0.1), SKIN)
+    return m
+
+
+def steering_wheel():
+    """A ring of radius 0.2 in the XY plane round its column (+Z), with a spoke across."""
+    m = Mesh()
+    sides = 16
+    for k in range(sides):
+        a = 2 * math.pi * (k + 0.5) / sides
+        m.box((0.2 * math.cos(a), 0.2 * math.sin(a), 0), (0.05, 0.05, 0.04), RUBBER)
+    m.box((0, 0, 0.01), (0.36, 0.05, 0.03), (0.3, 0.3, 0.32))
+    m.box((0, -0.1, 0.01), (0.05, 0.2, 0.03), (0.3, 0.3, 0.32))
+    m.box((0, 0, 0.25), (0.06, 0.06, 0.5), (0.3, 0.3, 0.32))
+    return m
+
+
 def street_mesh_name(city_name):
     return "streets_" + city_name.lower().replace(" ", "_")
 
@@ -188,7 +236,9 @@ def write_meshes(cities):
                        ("bus_stop_sign", bus_stop_sign), ("passenger", passenger),
                        ("start_marker", start_marker), ("selector_marker", start_marker),
                        ("stop_marker", stop_marker), ("stop_area", stop_area), ("arrow", arrow),
-                       ("turntable", turntable)):
+                       ("turntable", turntable), ("driver", driver),
+                       ("driver_upper_arm", driver_upper_arm), ("driver_forearm", driver_forearm),
+                       ("steering_wheel", steering_wheel)):
         write_gltf(name, make())
     for name, city in cities.items():
         write_gltf(street_mesh_name(name), streets(city.grid, city.settings["asphalt"]))

@@ -1,6 +1,6 @@
 """The interface's pictures, written as PNG files under content/pictures/: buttons, panels, the
-loading screen's background and bar, the garage's stat bar, the lock of a closed mission and
-the sound switch's two faces. Small pictures, stretched to their elements."""
+loading screen's background and bar, the garage's stat bar, the lock of a closed mission,
+the sound switch's two faces and the horn button. Small pictures, stretched to their elements."""
 
 import os
 import struct
@@ -85,6 +85,25 @@ def _sound_off(x, y):
     return CLEAR
 
 
+def _horn(x, y):
+    """A bulb horn on a round dark button (64 x 64): the rubber bulb, a thin tube and a bell
+    that flares open to the right."""
+    dx, dy = x - 31.5, y - 31.5
+    d = (dx * dx + dy * dy) ** 0.5
+    if d > 31:
+        return CLEAR
+    if d > 29:
+        return (200, 170, 60, 255)
+    gold = (240, 200, 70, 255)
+    if (x - 15) ** 2 + dy * dy <= 49:
+        return (200, 60, 50, 255)
+    if 20 <= x <= 36 and abs(dy) <= 2:
+        return gold
+    if 36 < x <= 52 and abs(dy) <= 2 + ((x - 36) / 16) ** 2 * 12:
+        return gold if x < 51 else (170, 130, 40, 255)
+    return (30, 36, 50, 230)
+
+
 def write_pictures():
     write_png("button", 64, 32, _rounded(
         64, 32, 8, lambda x, y: (236 - y * 2, 236 - y * 2, 228 - y * 2, 255), (90, 90, 96, 255)))
@@ -97,5 +116,6 @@ def write_pictures():
     write_png("lock", 48, 48, _lock)
     write_png("sound_on", 48, 48, _sound_on)
     write_png("sound_off", 48, 48, _sound_off)
+    write_png("horn", 64, 64, _horn)
     write_png("loading_bar", 64, 8,
               lambda x, y: (250, 150 + x, 30, 255) if 0 < y < 7 else (180, 90, 20, 255))

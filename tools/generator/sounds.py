@@ -35,14 +35,11 @@ def engine_hum():
 
 
 def horn():
-    n = int(RATE * 0.7)
-    out = []
-    for i in range(n):
-        t = i / RATE
-        env = min(1, t / 0.02) * min(1, (0.7 - t) / 0.05)
-        s = sum(math.copysign(1, math.sin(2 * math.pi * f * t)) * 0.18 for f in (370, 466))
-        out.append(env * s)
-    return out
+    """Two notes held: half a second holds whole periods of both, so the horn loops without a
+    seam for as long as it is held."""
+    n = int(RATE * 0.5)
+    return [sum(math.copysign(1, math.sin(2 * math.pi * f * i / RATE)) * 0.18 for f in (370, 466))
+            for i in range(n)]
 
 
 def door_chime():

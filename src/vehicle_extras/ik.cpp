@@ -1,0 +1,37 @@
+#include "vehicle_extras/ik.h"
+
+namespace citybus {
+
+namespace {
+void pin(Animator& a, IkGoal goal, const SceneObject& target) {
+  a.setIKPositionWeight(goal, 1);
+  a.setIKRotationWeight(goal, 1);
+  a.setIKPosition(goal, target.transform().position());
+  a.setIKRotation(goal, target.transform().rotation());
+}
+}  // namespace
+
+void Ik::onStart() { animator = Ref<Animator>(getComponent<Animator>()); }
+
+void Ik::onInverseKinematics() {
+  if (!animator) return;
+  Animator& a = *animator;
+  if (ikActive) {
+    if (rightHandObj) pin(a, IkGoal::RightHand, *rightHandObj);
+    if (lefHandObj) pin(a, IkGoal::LeftHand, *lefHandObj);
+    return;
+  }
+  // The left hand is left as it was: only the right hand and the look-at are let go.
+  a.setIKPositionWeight(IkGoal::RightHand, 0);
+  a.setIKRotationWeight(IkGoal::RightHand, 0);
+  a.setLookAtWeight(0);
+}
+
+void Ik::describe(TypeBuilder<Ik>& t) {
+  t.name("Ik");
+  t.field("ikActive", &Ik::ikActive);
+  t.field("rightHandObj", &Ik::rightHandObj);
+  t.field("lefHandObj", &Ik::lefHandObj);
+}
+
+}  // namespace citybus

@@ -1,0 +1,17 @@
+#include "vehicle_extras/korna.h"
+
+namespace citybus {
+
+void Korna::onStart() { ses = Ref<AudioSource>(getComponent<AudioSource>()); }
+
+void Korna::onPress() {
+  if (ses) ses->play();
+}
+
+void Korna::onRelease() {
+  if (ses) ses->stop();
+}
+
+void Korna::describe(TypeBuilder<Korna>& t) { t.name("Korna"); }
+
+}  // namespace citybus
