@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "autopilot/street_grid.h"
+#include "mission/street_grid.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/vehicle.h"

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "autopilot/lane_planner.h"
+#include "mission/lane_planner.h"
 #include "mission/route_status.h"
 #include "platform/input.h"
 #include "platform/scene.h"

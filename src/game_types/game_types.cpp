@@ -1,6 +1,6 @@
 #include "game_types/game_types.h"
 
-#include "autopilot/street_grid.h"
+#include "mission/street_grid.h"
 #include "garage/car_color.h"
 #include "garage/daily_reward_system.h"
 #include "garage/marketing.h"

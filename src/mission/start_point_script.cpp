@@ -7,6 +7,7 @@
 #include "mission/bus_spawn.h"
 #include "mission/bus_stop_area_script.h"
 #include "mission/bus_stop_script.h"
+#include "mission/street_grid.h"
 #include "platform/analytics.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -44,6 +45,7 @@ void StartPointScript::onStart() {
     if (camera) FollowWith(*camera, *bus);
   }
   if (camera) arrow = Ref<SceneObject>(camera->findChild("arrow"));
+  grid_ = Ref<StreetGrid>(world().findObjectOfType<StreetGrid>());
   if (auto* r = getComponent<Renderer>()) r->setEnabled(false);
 
   engine().invoke(*this, "TimeOut", time);
@@ -86,6 +88,16 @@ void StartPointScript::openStop(int index) {
 void StartPointScript::ActivateFirstBusStop() { openStop(busStopIndex); }
 
 void StartPointScript::onFrame() {
+  BusStopScript* stop = stopAt(busStopIndex);
+  const SceneObject* zone = stop && stop->area ? &stop->area->object() : nullptr;
+  if (grid_ && bus)
+    guide_.update(*grid_, bus->transform(), outcome_ == RouteOutcome::Driving ? zone : nullptr);
+}
+
+// The arrow points along the way, so that it turns at the crossings rather than pointing
+// through the buildings, and hides close to the stop. It rides on the camera, so it is aimed
+// once the camera has followed the bus this frame.
+void StartPointScript::onLateFrame() {
   if (!arrow) return;
   if (busStopIndex < 0 || busStopIndex >= static_cast<int>(busStops.size())) return;
   const Ref<SceneObject>& target = busStops[busStopIndex];
@@ -93,7 +105,7 @@ void StartPointScript::onFrame() {
   Vec3 to = target->transform().position();
   if (distance(arrow->transform().position(), to) > arrow_dist) {
     arrow->setActive(true);
-    arrow->transform().lookAt(to);
+    arrow->transform().lookAt(guide_.path() ? guide_.pointAhead(kArrowAhead) : to);
   } else {
     arrow->setActive(false);
   }

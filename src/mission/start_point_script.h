@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "mission/route_guide.h"
 #include "mission/route_status.h"
 #include "platform/scene.h"
 
@@ -14,6 +15,7 @@ namespace citybus {
 
 class BusStopScript;
 class BusStopAreaScript;
+class StreetGrid;
 
 class StartPointScript : public Component {
  public:
@@ -41,6 +43,7 @@ class StartPointScript : public Component {
 
   void onStart() override;
   void onFrame() override;
+  void onLateFrame() override;
 
   void ActivateFirstBusStop();
   void NextStop(BusStopScript& stop, BusStopAreaScript& area);
@@ -56,6 +59,13 @@ class StartPointScript : public Component {
 
   // Stops done and wanted, the current stop's zone, the outcome and the time left.
   RouteStatus status() const;
+  // The way to the current stop along the lanes, followed each frame.
+  const RouteGuide& guide() const { return guide_; }
+  // The city's street grid; null in a scene without one.
+  const StreetGrid* grid() const { return grid_.get(); }
+
+  // The arrow points at the way this far ahead of the bus, round the next turn.
+  static constexpr float kArrowAhead = 20;
 
   static void describe(TypeBuilder<StartPointScript>& t);
 
@@ -68,6 +78,8 @@ class StartPointScript : public Component {
   RouteOutcome outcome_ = RouteOutcome::Driving;
   int stopsDone_ = 0;
   Ref<BusStopScript> lastStop_;  // the stop made last, for its boarding scene
+  Ref<StreetGrid> grid_;
+  RouteGuide guide_;
   float timeLimit_ = 0;
 };
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "autopilot/autopilot.h"
-#include "autopilot/lane_planner.h"
-#include "autopilot/street_grid.h"
+#include "mission/lane_planner.h"
+#include "mission/street_grid.h"
 #include "mission/route_status.h"
 #include "platform/engine.h"
 #include "platform/scene_manager.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "autopilot/lane_planner.h"
-#include "autopilot/street_grid.h"
+#include "mission/lane_planner.h"
+#include "mission/street_grid.h"
 #include "catalogue/game_configs.h"
 #include "game_types/game_types.h"
 #include "mission/level_selector.h"

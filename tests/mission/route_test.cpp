@@ -239,14 +239,18 @@ TEST_F(Route, TheCounterShowsMinutesAndSecondsTruncated) {
   EXPECT_EQ(text("Canvas/Counter"), "1:58");  // two updates: 119.x s, then 118.x s left
 }
 
-TEST_F(Route, TheArrowShowsBeyondItsDistanceAndPointsAtTheTarget) {
+TEST_F(Route, TheArrowShowsBeyondItsDistanceAndPointsAlongTheWay) {
   play("Route", "1");
   SceneObject* rig = find("CameraRig");
+  // The rig stays where it is put rather than chasing the bus.
+  rig->getComponent<VehicleCamera>()->setTarget(nullptr);
   rig->transform().setPosition({-4, 0, 100 - 26});
   engine->runFrame();
   SceneObject* arrow = rig->findChild("arrow");
   EXPECT_TRUE(arrow->activeSelf());
-  EXPECT_NEAR(arrow->transform().eulerAngles().y, 0, 1e-2);
+  ASSERT_TRUE(route->guide().path()) << "no way along the streets to the stop";
+  Vec3 aim = route->guide().pointAhead(StartPointScript::kArrowAhead) - arrow->transform().position();
+  EXPECT_GT(dot(arrow->transform().forward(), aim) / aim.length(), 0.999f);
   rig->transform().setPosition({-4, 0, 100 - 24});
   engine->runFrame();
   EXPECT_FALSE(arrow->activeSelf());

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "autopilot/street_grid.h"
+#include "mission/street_grid.h"
 #include "platform/math.h"
 
 namespace citybus {

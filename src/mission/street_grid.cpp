@@ -1,4 +1,4 @@
-#include "autopilot/street_grid.h"
+#include "mission/street_grid.h"
 
 namespace citybus {
 

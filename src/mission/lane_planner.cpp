@@ -1,4 +1,4 @@
-#include "autopilot/lane_planner.h"
+#include "mission/lane_planner.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "autopilot/lane_planner.h"
-#include "autopilot/street_grid.h"
+#include "mission/lane_planner.h"
+#include "mission/street_grid.h"
 #include "platform/engine.h"
 #include "support/content_dir.h"
 #include "support/game_engine.h"
