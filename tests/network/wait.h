@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/clock.h"
+#include "platform/scheduler.h"
 #include "platform/engine.h"
 
 inline bool runUntilDone(citybus::Engine& engine, const citybus::Pending& request,

@@ -12,6 +12,10 @@
 
 namespace citybus {
 
+Engine::Engine(EngineOptions options) : Engine(std::move(options), WithoutKinds{}) {
+  registerPlatformTypes(types_);
+}
+
 // Every platform component type that scene files may name, one line each.
 void registerPlatformTypes(TypeRegistry& types) {
   types.add<Material>();

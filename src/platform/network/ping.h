@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/clock.h"
+#include "platform/scheduler.h"
 
 namespace citybus {
 

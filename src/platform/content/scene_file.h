@@ -70,7 +70,6 @@ class ContentLoader {
   void clearCache();
 
  private:
-  struct Builder;
   SceneObject& spawn(std::string_view templateName, SceneObject* parent, const Vec3* position,
                      const Quat* rotation);
   std::shared_ptr<const ParsedFile> templateFile(std::string_view name);

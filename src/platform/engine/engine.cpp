@@ -12,7 +12,7 @@ namespace {
 thread_local Engine* t_current = nullptr;
 }
 
-Engine::Engine(EngineOptions options)
+Engine::Engine(EngineOptions options, WithoutKinds)
     : logBinding_(log_),
       options_(std::move(options)),
       random_(options_.seed),
@@ -22,7 +22,6 @@ Engine::Engine(EngineOptions options)
   content_ = std::make_unique<ContentLoader>(*world_, types_, options_.contentDir);
   scenes_ = std::make_unique<SceneManager>(*world_, *content_, options_.deterministic);
   t_current = this;
-  registerPlatformTypes(types_);
 }
 
 Engine::~Engine() {

@@ -19,12 +19,13 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/store_value.h"
 
 namespace citybus {
 
 class KeyValueStore : public EngineSystem {
  public:
-  enum class Type { Int, Float, String };
+  using Type = StoreValueType;
   struct Entry {
     std::string key;
     Type type;

@@ -1,15 +1,16 @@
 #pragma once
 // Inside the content loader: one load's builder. It builds objects aside with their plain fields
 // (scene_builder.cpp), then resolves every reference and runs the types' own checks
-// (scene_resolver.cpp), collecting every fault with its file and pointer.
+// (scene_resolver.cpp), collecting every fault with its file and pointer. It knows the loader
+// only as the source of parsed template files it is given.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/content_json.h"
-#include "platform/scene_file.h"
 
 namespace citybus {
 
@@ -31,7 +32,10 @@ constexpr int kMaxObjectDepth = 32;         // objects inside objects, templates
 constexpr size_t kMaxObjectsPerLoad = 20000;  // a city scene builds about 600
 constexpr int kMaxTemplateDepth = 8;        // templates inside templates
 
-struct ContentLoader::Builder {
+struct SceneBuilder {
+  // The parsed template file of a name; throws ContentError when it cannot be read or parsed.
+  using TemplateSource = std::function<std::shared_ptr<const ParsedFile>(std::string_view name)>;
+
   using json = nlohmann::json;
   // The objects that paths of one file (or one template instance) start from, by the names
   // they have in that file.
@@ -53,10 +57,10 @@ struct ContentLoader::Builder {
     std::string pointer;
   };
 
-  Builder(ContentLoader& loader, World& world, const TypeRegistry& types)
-      : loader(loader), world(world), types(types) {}
+  SceneBuilder(TemplateSource templates, World& world, const TypeRegistry& types)
+      : templates(std::move(templates)), world(world), types(types) {}
 
-  ContentLoader& loader;
+  TemplateSource templates;
   World& world;
   const TypeRegistry& types;
   ContentFaultList faults;

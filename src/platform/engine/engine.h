@@ -23,6 +23,7 @@
 #include "platform/random.h"
 #include "platform/registry.h"
 #include "platform/scene.h"
+#include "platform/scheduler.h"
 
 namespace citybus {
 
@@ -57,6 +58,9 @@ class Engine {
  public:
   static constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
 
+  // An engine whose type registry knows every platform component type (registerPlatformTypes).
+  // Defined in the types part, the one part above every kind; the engine part below it knows
+  // no kind and builds the rest.
   explicit Engine(EngineOptions options = {});
   ~Engine();
   Engine(const Engine&) = delete;
@@ -112,6 +116,9 @@ class Engine {
   }
 
  private:
+  struct WithoutKinds {};
+  Engine(EngineOptions options, WithoutKinds);
+
   // First, so that lines logged while the rest ends still reach the buffer.
   log::Buffer log_;
   log::Bind logBinding_;
@@ -155,7 +162,8 @@ struct InstanceOf {
   Ref<T> ref;
 };
 
-// Registers the platform's own component types (texts, images, renderers...).
+// Registers the platform's own component types (texts, images, renderers...); defined in the
+// types part.
 void registerPlatformTypes(TypeRegistry& types);
 
 }  // namespace citybus

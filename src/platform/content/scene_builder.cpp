@@ -120,12 +120,12 @@ const std::vector<std::string> kNodeKeys = {"name",     "tag",        "active", 
 
 }  // namespace
 
-ContentLoader::Builder::Scope* ContentLoader::Builder::newScope() {
+SceneBuilder::Scope* SceneBuilder::newScope() {
   scopes.push_back(std::make_unique<Scope>());
   return scopes.back().get();
 }
 
-bool ContentLoader::Builder::admitObject(const std::string& file, const std::string& ptr) {
+bool SceneBuilder::admitObject(const std::string& file, const std::string& ptr) {
   if (overflowed) return false;
   if (objectDepth >= kMaxObjectDepth) {
     fault(file, ptr, "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
@@ -140,7 +140,7 @@ bool ContentLoader::Builder::admitObject(const std::string& file, const std::str
   return true;
 }
 
-SceneObject* ContentLoader::Builder::buildNode(const json& node, const std::string& file,
+SceneObject* SceneBuilder::buildNode(const json& node, const std::string& file,
                                                const std::string& ptr, Scope* scope,
                                                bool scopeRoot, SceneObject* stagedParent,
                                                SceneObject* liveParent,
@@ -187,7 +187,7 @@ SceneObject* ContentLoader::Builder::buildNode(const json& node, const std::stri
   return obj;
 }
 
-SceneObject* ContentLoader::Builder::buildTemplate(const std::string& name,
+SceneObject* SceneBuilder::buildTemplate(const std::string& name,
                                                    const std::string& file,
                                                    const std::string& ptr,
                                                    SceneObject* stagedParent,
@@ -200,7 +200,7 @@ SceneObject* ContentLoader::Builder::buildTemplate(const std::string& name,
   }
   std::shared_ptr<const ParsedFile> tf;
   try {
-    tf = loader.templateFile(name);
+    tf = templates(name);
   } catch (const ContentError& e) {
     for (const auto& f : e.faults()) faults.add(f);
     fault(file, ptr, "template \"" + name + "\" cannot be loaded");
@@ -218,7 +218,7 @@ SceneObject* ContentLoader::Builder::buildTemplate(const std::string& name,
   return obj;
 }
 
-void ContentLoader::Builder::applyNode(SceneObject& obj, const json& node,
+void SceneBuilder::applyNode(SceneObject& obj, const json& node,
                                        const std::string& file, const std::string& ptr,
                                        Scope* scope) {
   std::string why;
@@ -270,7 +270,7 @@ void ContentLoader::Builder::applyNode(SceneObject& obj, const json& node,
   }
 }
 
-void ContentLoader::Builder::buildComponent(SceneObject& obj, const json& c,
+void SceneBuilder::buildComponent(SceneObject& obj, const json& c,
                                             const std::string& file, const std::string& ptr,
                                             Scope* scope) {
   if (!c.is_object()) {
@@ -314,7 +314,7 @@ void ContentLoader::Builder::buildComponent(SceneObject& obj, const json& c,
 }
 
 template <class T, class Convert>
-void ContentLoader::Builder::setList(Component& comp, const Field& f, const json& v,
+void SceneBuilder::setList(Component& comp, const Field& f, const json& v,
                                      const std::string& file, const std::string& ptr,
                                      const char* what, Convert convert) {
   if (!v.is_array()) {
@@ -335,7 +335,7 @@ void ContentLoader::Builder::setList(Component& comp, const Field& f, const json
   *static_cast<std::vector<T>*>(f.address(comp)) = std::move(out);
 }
 
-void ContentLoader::Builder::setField(Component& comp, const Field& f, const json& v,
+void SceneBuilder::setField(Component& comp, const Field& f, const json& v,
                                       const std::string& file, const std::string& ptr,
                                       Scope* scope) {
   std::string why;

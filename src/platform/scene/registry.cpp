@@ -7,7 +7,6 @@
 #include <stdexcept>
 
 #include "platform/log.h"
-#include "platform/scene.h"
 
 namespace citybus {
 

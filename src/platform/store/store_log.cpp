@@ -12,7 +12,7 @@ namespace citybus::store_log {
 
 namespace {
 
-using Type = KeyValueStore::Type;
+using Type = StoreValueType;
 
 constexpr uint32_t kMagic = 0x31464243;  // "CBF1"
 // magic, payload length, sequence; the checksum follows the payload.

@@ -1,46 +1,19 @@
 #pragma once
-// The game clock, delayed calls of named operations and timed routines (C++20 coroutines).
-// Delayed calls and routines run on the scaled game clock: at time scale 0 none of them
-// advance, and neither do physics steps.
+// Delayed calls of named operations and timed routines (C++20 coroutines), both on the scaled
+// game clock: at time scale 0 neither advances.
 
 #include <coroutine>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/handle.h"
 #include "platform/registry.h"
 
 namespace citybus {
 
 class Component;
-
-class GameClock {
- public:
-  static constexpr float kPhysicsStep = 0.02f;
-
-  // Scaled game time since the start, and the scaled time of this frame (0 at time scale 0).
-  double time() const { return time_; }
-  float deltaTime() const { return deltaTime_; }
-  double unscaledTime() const { return unscaledTime_; }
-  float unscaledDeltaTime() const { return unscaledDeltaTime_; }
-  float timeScale() const { return timeScale_; }
-  void setTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
-  uint64_t frameCount() const { return frameCount_; }
-  float fixedDeltaTime() const { return kPhysicsStep; }
-
-  // Starts a frame of `frameTime` real seconds; returns how many physics steps are due.
-  int beginFrame(float frameTime);
-
- private:
-  double time_ = 0;
-  float deltaTime_ = 0;
-  double unscaledTime_ = 0;
-  float unscaledDeltaTime_ = 0;
-  float timeScale_ = 1;
-  uint64_t frameCount_ = 0;
-  double physicsBacklog_ = 0;
-};
 
 // Something a routine can wait for, such as a web request.
 class Pending {

@@ -89,13 +89,13 @@ std::shared_ptr<const ParsedFile> ContentLoader::templateFile(std::string_view n
 void ContentLoader::clearCache() { templates_.clear(); }
 
 std::vector<std::unique_ptr<SceneObject>> ContentLoader::buildScene(const ParsedFile& file) {
-  Builder b(*this, world_, types_);
+  SceneBuilder b([this](std::string_view n) { return templateFile(n); }, world_, types_);
   std::vector<std::unique_ptr<SceneObject>> roots;
   auto objects = file.doc.find("objects");
   if (objects == file.doc.end() || !objects->is_array()) {
     throw ContentError({{file.path, "/objects", "a scene file needs an \"objects\" array"}});
   }
-  Builder::Scope* scope = b.newScope();
+  SceneBuilder::Scope* scope = b.newScope();
   for (size_t i = 0; i < objects->size() && !b.overflowed; ++i) {
     std::unique_ptr<SceneObject> root;
     b.buildNode((*objects)[i], file.path, jsonPointerAt("/objects", i), scope, true, nullptr,
@@ -109,7 +109,7 @@ std::vector<std::unique_ptr<SceneObject>> ContentLoader::buildScene(const Parsed
 
 SceneObject& ContentLoader::spawn(std::string_view templateName, SceneObject* parent,
                                   const Vec3* position, const Quat* rotation) {
-  Builder b(*this, world_, types_);
+  SceneBuilder b([this](std::string_view n) { return templateFile(n); }, world_, types_);
   std::unique_ptr<SceneObject> owned;
   std::string name(templateName);
   SceneObject* obj = b.buildTemplate(name, templatePath(name), "", nullptr, parent, owned);

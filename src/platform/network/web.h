@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/clock.h"
+#include "platform/scheduler.h"
 #include "platform/rendering.h"
 
 namespace citybus {

@@ -32,7 +32,7 @@ std::optional<Argument> toArgument(const json& v) {
 
 }  // namespace
 
-SceneObject* ContentLoader::Builder::resolvePath(const std::string& path, const Scope& scope,
+SceneObject* SceneBuilder::resolvePath(const std::string& path, const Scope& scope,
                                                  const std::string& file,
                                                  const std::string& ptr) {
   if (path.empty()) {
@@ -67,7 +67,7 @@ SceneObject* ContentLoader::Builder::resolvePath(const std::string& path, const 
   return matches[0];
 }
 
-Component* ContentLoader::Builder::resolveComponent(const json& v, const Field& f,
+Component* SceneBuilder::resolveComponent(const json& v, const Field& f,
                                                     const Scope& scope, const std::string& file,
                                                     const std::string& ptr) {
   std::string path, typeName;
@@ -103,7 +103,7 @@ Component* ContentLoader::Builder::resolveComponent(const json& v, const Field& 
   return nullptr;
 }
 
-void ContentLoader::Builder::resolveBinding(const json& v, Binding& out, const Scope& scope,
+void SceneBuilder::resolveBinding(const json& v, Binding& out, const Scope& scope,
                                             const std::string& file, const std::string& ptr) {
   if (!v.is_object() || !v.contains("target") || !v["target"].is_string() || !v.contains("op") ||
       !v["op"].is_string()) {
@@ -150,7 +150,7 @@ void ContentLoader::Builder::resolveBinding(const json& v, Binding& out, const S
   out = Binding{Ref<Component>(target), operation, *coerced};
 }
 
-void ContentLoader::Builder::resolveRef(const PendingRef& r) {
+void SceneBuilder::resolveRef(const PendingRef& r) {
   void* addr = r.field->address(*r.component);
   const json& v = *r.value;
   switch (r.field->kind) {
@@ -218,7 +218,7 @@ void ContentLoader::Builder::resolveRef(const PendingRef& r) {
   }
 }
 
-void ContentLoader::Builder::runChecks() {
+void SceneBuilder::runChecks() {
   for (const Built& b : built) {
     const TypeInfo& type = b.component->type();
     if (!type.check) continue;
@@ -231,7 +231,7 @@ void ContentLoader::Builder::runChecks() {
   }
 }
 
-void ContentLoader::Builder::resolveAll() {
+void SceneBuilder::resolveAll() {
   for (const auto& r : refs) resolveRef(r);
   // A type's check reads what was built; on a faulty build it would only repeat the faults.
   if (faults.empty()) runChecks();

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/store.h"
+#include "platform/store_value.h"
 
 namespace citybus::store_log {
 
@@ -22,7 +22,7 @@ namespace citybus::store_log {
 struct Op {
   enum class Kind : uint8_t { Clear, Set, Remove };
   Kind kind = Kind::Set;
-  KeyValueStore::Type type = KeyValueStore::Type::Int;
+  StoreValueType type = StoreValueType::Int;
   std::string_view key;
   int i = 0;
   float f = 0;
@@ -34,7 +34,7 @@ class RecordWriter {
  public:
   void begin(uint64_t sequence);
   void clear();
-  void set(std::string_view key, KeyValueStore::Type type, int i, float f, std::string_view s);
+  void set(std::string_view key, StoreValueType type, int i, float f, std::string_view s);
   void remove(std::string_view key);
   // The finished record.
   std::string_view end();
