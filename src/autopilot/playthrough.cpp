@@ -182,8 +182,20 @@ SceneObject& Playthrough::addDriver() {
   return driver;
 }
 
+bool Playthrough::reachMenu() {
+  SceneManager& scenes = engine_.scenes();
+  const std::string menu(GameConfigs::MainMenuScene);
+  const std::string first = scenes.nameAt(0);
+  if (first.empty() || first == menu) return scenes.loadNow(menu);
+  if (!scenes.loadNow(first)) return false;
+  if (engine_.runUntil([&] { return scenes.activeName() == menu; }, kArrival, kFrameTime))
+    return true;
+  log::error("the start-up scene \"" + first + "\" did not lead to the menu");
+  return false;
+}
+
 bool Playthrough::open(const PlayRequest& request) {
-  return engine_.scenes().loadNow(GameConfigs::MainMenuScene) && openThroughMenu(request);
+  return reachMenu() && openThroughMenu(request);
 }
 
 bool Playthrough::reachCity(const PlayRequest& request, PlayResult& out) {

@@ -80,13 +80,17 @@ class Playthrough {
   // Reaches the city (run's first half), then drives it (the second).
   PlayResult run(const PlayRequest& request,
                  const std::function<void(const PlayProgress&)>& progress = {});
-  // Loads the menu scene and opens the choice through its buttons, as a player would; the
-  // city follows through the loading screen. False, logged, when a button or screen is missing.
+  // Starts the game at the build list's first scene, which leads to the menu (where the ad
+  // orchestrator comes from), and opens the choice through the menu's buttons, as a player
+  // would; the city follows through the loading screen. False, logged, when a scene does not
+  // load or a button or screen is missing.
   bool open(const PlayRequest& request);
   // Puts the autopilot at the wheel of whatever bus the scenes bring, across scene loads.
   SceneObject& addDriver();
 
  private:
+  // The start-up scene until it has led to the menu (the menu at once when it comes first).
+  bool reachMenu();
   // From the menu scene through its buttons, the level opener and the loading screen into the
   // city, until its route has started (free mode: until the city is there). Whether it
   // arrived; the gold before is taken once the menu has done its part.

@@ -1,5 +1,8 @@
 #include "game_types/game_types.h"
 
+#include "ads/ad_calls.h"
+#include "ads/native_ad.h"
+#include "ads/video_ad.h"
 #include "mission/street_grid.h"
 #include "garage/car_color.h"
 #include "garage/daily_reward_system.h"
@@ -72,6 +75,9 @@ void registerGameTypes(TypeRegistry& types) {
   types.add<TestSystemTrueAnswer>();
   types.add<TestSystemFalseAnswer>();
   types.add<Dil>();
+  types.add<AdCalls>();
+  types.add<NativeAd>();
+  types.add<VideoAd>();
   types.add<OptionsMenuController>();
 }
 

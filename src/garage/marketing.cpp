@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ads/ad_requests.h"
+#include "ads/reward_hooks.h"
 #include "catalogue/game_configs.h"
 #include "garage/profile_version.h"
 #include "mission/material_loader.h"
@@ -48,6 +49,10 @@ void Marketing::onStart() {
   LoadCurrentBus();
   UpdateGoldText();
   engine().invokeRepeating(*this, "UpdateGoldText", 10, 10);
+  RewardHooks::of(engine()).goldChanged = [self = Ref<Marketing>(this)] {
+    if (self) self->UpdateGoldText();
+    return static_cast<bool>(self);
+  };
 
   input_ = &engine().service<Input>();
   keyNext_ = input_->buttonHandle("Q");

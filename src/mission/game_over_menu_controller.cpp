@@ -3,6 +3,8 @@
 #include <string>
 
 #include "ads/ad_requests.h"
+#include "ads/reward_hooks.h"
+#include "ads/video_ad.h"
 #include "catalogue/game_configs.h"
 #include "mission/loading_script.h"
 #include "mission/start_point_script.h"
@@ -21,6 +23,11 @@ GameOverMenuController* GameOverMenuController::instance() {
 
 void GameOverMenuController::onStart() {
   engine().service<InstanceOf<GameOverMenuController>>().ref = Ref<GameOverMenuController>(this);
+  RewardHooks::of(engine()).rewardAdded = [] {
+    GameOverMenuController* menu = instance();
+    if (menu) menu->Reward_Added();
+    return menu != nullptr;
+  };
 }
 
 LevelEngine* GameOverMenuController::opener() const {
@@ -87,6 +94,18 @@ void GameOverMenuController::Reward_Added() {
     log::error("GameOverMenuController: the route controller's winScreenGainText has no text");
 }
 
+void GameOverMenuController::RewardCashUpdate(const std::string& rewardtype1) {
+  if (rewardtype1 != "DOUBLE CASH") return;
+  log::info("Mode1");
+  StartPointScript* route = StartPointScript::sp();
+  if (!route) {
+    log::error("GameOverMenuController: RewardCashUpdate with no route controller in the scene");
+    return;
+  }
+  VideoAd* offers = VideoAd::instance();
+  if (offers && offers->Reward_text) offers->Reward_text->text = std::to_string(route->gain * 2);
+}
+
 void GameOverMenuController::PauseTime() { engine().clock().setTimeScale(0); }
 
 void GameOverMenuController::describe(TypeBuilder<GameOverMenuController>& t) {
@@ -98,6 +117,7 @@ void GameOverMenuController::describe(TypeBuilder<GameOverMenuController>& t) {
   t.op("MainMenu", &GameOverMenuController::MainMenu);
   t.op("DoubleCash", &GameOverMenuController::DoubleCash);
   t.op("Reward_Added", &GameOverMenuController::Reward_Added);
+  t.op("RewardCashUpdate", &GameOverMenuController::RewardCashUpdate);
   t.op("PauseTime", &GameOverMenuController::PauseTime);
 }
 

@@ -2,6 +2,8 @@
 // The end-of-mission menu of a city scene: play again, go on to the next mission, back to the
 // main menu, or a rewarded video that doubles the mission's gain once.
 
+#include <string>
+
 #include "mission/level_engine.h"
 #include "platform/scene.h"
 
@@ -23,6 +25,8 @@ class GameOverMenuController : public Component {
   void DoubleCash();
   // The ad layer's call once the "2x" reward has been paid.
   void Reward_Added();
+  // For "DOUBLE CASH": shows the doubled gain on the reward panel.
+  void RewardCashUpdate(const std::string& rewardtype1);
   void PauseTime();
 
   static void describe(TypeBuilder<GameOverMenuController>& t);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ads/ad_requests.h"
+#include "ads/reward_hooks.h"
 #include "catalogue/game_configs.h"
 #include "mission/bus_spawn.h"
 #include "mission/bus_stop_area_script.h"
@@ -36,6 +37,9 @@ void show(const Ref<SceneObject>& o, bool on) {
 void StartPointScript::onStart() {
   engine().clock().setTimeScale(1);
   CurrentRoute::of(engine()).route_ = Ref<StartPointScript>(this);
+  RewardHooks::of(engine()).missionGain = [self = Ref<StartPointScript>(this)] {
+    return self ? std::optional<int>(self->gain) : std::nullopt;
+  };
 
   bus = Ref<SceneObject>(SpawnBus(engine()));
   if (bus) {

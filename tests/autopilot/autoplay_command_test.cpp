@@ -178,8 +178,9 @@ TEST_F(Autoplay, ValidateListsEveryRouteWithItsFaultAndFails) {
   Outcome o = runCitybus(scratch.path(), {"--data-dir", data(), "--content", empty, "validate"});
   EXPECT_EQ(o.status, 3) << o.out << o.err;
   const std::vector<RouteChoice> routes = everyRoute();
-  const std::string fault = "failed: scene \"0-Menu\" failed to load: " + empty +
-                            "/scenes/0-Menu.json: cannot be read\n";
+  // A run starts at the build list's first scene, so the list is the first thing missed.
+  const std::string fault = "failed: the build list cannot be read: " + empty +
+                            "/build.json: cannot be read\n";
   for (const RouteChoice& c : routes) {
     std::string id(c.freeMap ? citybus::GameConfigs::FreeMaps[c.number - 1]
                              : citybus::GameConfigs::Levels[c.number - 1]);
@@ -190,8 +191,9 @@ TEST_F(Autoplay, ValidateListsEveryRouteWithItsFaultAndFails) {
   std::string runs = std::to_string(routes.size());
   EXPECT_NE(o.out.find(runs + " runs, " + runs + " failed"), std::string::npos) << o.out;
   // The runs' one fault is on stderr without --verbose, once.
-  EXPECT_EQ(o.err, "error: scene \"0-Menu\" failed to load:\n" + empty +
-                       "/scenes/0-Menu.json: cannot be read\n");
+  EXPECT_EQ(o.err, "error: the build list cannot be read:\n" + empty +
+                       "/build.json: cannot be read\nerror: scene \"0-Menu\" failed to load:\n" +
+                       empty + "/scenes/0-Menu.json: cannot be read\n");
   EXPECT_FALSE(std::filesystem::exists(data()));  // the player's profile is left alone
 }
 

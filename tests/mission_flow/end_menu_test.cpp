@@ -1,12 +1,16 @@
 #include <string>
 #include <vector>
 
+#include "ads/ad_calls.h"
 #include "ads/ad_requests.h"
+#include "ads/video_ad.h"
 #include "catalogue/game_configs.h"
 #include "flow.h"
 #include "mission/game_over_menu_controller.h"
 #include "mission/level_selector.h"
 #include "mission/start_point_script.h"
+#include "platform/ad_display.h"
+#include "platform/log.h"
 #include "platform/ui.h"
 
 using namespace citybus;
@@ -102,6 +106,43 @@ TEST_F(EndMenu, TheDoubleRewardShowsTwiceTheGainAndServesOnce) {
   engine.runFrame();
   EXPECT_EQ(engine.world().find("Interface/Canvas/WinPanel/DoubleCash"), nullptr);
   EXPECT_EQ(object("Interface/Canvas/WinPanel").childCount(), 5u) << "removed, not hidden";
+}
+
+TEST_F(EndMenu, TheDoubleRewardVideoPaysTheGainOnceMoreWhileTheWinStopsTheClock) {
+  engine.world().create("Ads").addComponent<AdCalls>();
+  engine.runFor(1.2f);
+  const int before = profile().Gold();
+  StartPointScript& route = play("1", "SEHIR GUNDUZ");
+  route.Win();
+  ASSERT_EQ(engine.clock().timeScale(), 0.0f);
+  // The win's interstitial shows and closes by itself on the real clock.
+  engine.runFrame();
+  EXPECT_TRUE(engine.service<AdDisplay>().covered());
+  engine.runFor(2.5f);
+  EXPECT_FALSE(engine.service<AdDisplay>().covered());
+
+  press("Interface/Canvas/WinPanel/DoubleCash");
+  EXPECT_EQ(profile().Gold(), before + 250) << "nothing before the video has been watched";
+  engine.runFor(5.5f);
+  EXPECT_EQ(profile().Gold(), before + 500);
+  EXPECT_EQ(component<Text>("Interface/Canvas/WinPanel/Gain").text, "500");
+  EXPECT_EQ(engine.world().find("Interface/Canvas/WinPanel/DoubleCash"), nullptr);
+  engine.runFor(6);
+  EXPECT_EQ(profile().Gold(), before + 500) << "paid once";
+}
+
+TEST_F(EndMenu, RewardCashUpdateShowsTheDoubledGainForDoubleCashOnly) {
+  play("1", "SEHIR GUNDUZ").Win();
+  SceneObject& panel = engine.world().create("RewardPanel");
+  VideoAd& offers = panel.addComponent<VideoAd>();
+  Text& shown = engine.world().create("Text", &panel).addComponent<Text>();
+  offers.Reward_text = Ref<Text>(&shown);
+  engine.runFrame();
+  menu().RewardCashUpdate("2x");
+  EXPECT_EQ(shown.text, "");
+  menu().RewardCashUpdate("DOUBLE CASH");
+  EXPECT_EQ(shown.text, "500");
+  EXPECT_TRUE(log::contains("Mode1"));
 }
 
 TEST_F(EndMenu, MainMenuAfterAWinReturnsToTheMenuWithTimeRunning) {

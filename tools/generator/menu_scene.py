@@ -6,6 +6,7 @@ daily reward panel, and the first-run screen on a canvas of its own.
 Every element is placed by anchors (fractions of its parent), never by pixels, so the screens
 keep their layout in a 16:9 and in a 4:3 window alike."""
 
+from . import ad_screens
 from .bus_templates import BUS_MODELS, BUSSES
 from .daily_reward_panel import daily_reward_panel
 from .missions import FREE_MAPS
@@ -83,6 +84,9 @@ def _main_canvas():
         quiz_panel(),
         daily_reward_panel(),
         _not_enough_gold(),
+        ad_screens.free_gold_screen(),
+        ad_screens.rewards_object(),
+        ad_screens.reward_panel(),
         loading_panel("Canvas"),
     ])
 
@@ -119,6 +123,7 @@ def _main_screen():
                "MoreGames"),
         _menu_button("Ad", "AD", ((0.34, 0.02), (0.44, 0.1)), "PlayAd"),
         _menu_button("Exit", "EXIT", ((0.86, 0.02), (0.98, 0.1)), "Exit"),
+        *ad_screens.main_screen_ads(),
     ], active=False)
 
 
