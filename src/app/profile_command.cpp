@@ -183,8 +183,12 @@ int runProfile(const AppOptions& options, const std::string& action, const Profi
   if (!writes && !std::filesystem::exists(file, ec))
     return fail("there is no profile in " + options.dataDir + " (no " + file +
                 "); the game writes one at its first start");
-  KeyValueStore store(options.dataDir);
-  if (!store.isPersistent()) return fail("the profile in " + options.dataDir + " cannot be opened");
+  // Reading works on read-only media too.
+  const bool reads = action == "show" || action == "get";
+  KeyValueStore store(options.dataDir,
+                      reads ? KeyValueStore::Access::ReadOnly : KeyValueStore::Access::ReadWrite);
+  if (reads ? !store.fault().empty() : !store.isPersistent())
+    return fail("the profile in " + options.dataDir + " cannot be opened: " + store.fault());
 
   if (action == "show") {
     auto entries = store.entries();
@@ -221,7 +225,7 @@ int runProfile(const AppOptions& options, const std::string& action, const Profi
     std::printf("deleted %zu keys; the game writes a fresh profile at its next start\n", count);
   }
   store.save();
-  if (store.hasUnsavedChanges()) return fail("the change could not be written to " + store.path());
+  if (store.hasUnsavedChanges()) return fail("the change could not be written: " + store.fault());
   return 0;
 }
 

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/file.h>
 
 #include <filesystem>
 #include <functional>
@@ -27,23 +26,12 @@ std::string at(const std::string& text, const std::string& dir) {
   return out;
 }
 
-// Holds the store as another running game would while it writes: its frame log, and the
-// file's write lock.
+// Holds the store's write lock as another program writing to it would.
 std::shared_ptr<void> holdStore(const std::string& file) {
-  struct Held {
-    int frames = -1;
-    sqlite3* db = nullptr;
-    ~Held() {
-      sqlite3_close(db);
-      if (frames >= 0) close(frames);
-    }
-  };
-  auto held = std::make_shared<Held>();
-  held->frames = open((file + "-frames0").c_str(), O_RDWR | O_CREAT, 0644);
-  EXPECT_EQ(flock(held->frames, LOCK_EX | LOCK_NB), 0);
-  EXPECT_EQ(sqlite3_open(file.c_str(), &held->db), SQLITE_OK);
-  EXPECT_EQ(sqlite3_exec(held->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-  return held;
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  return std::shared_ptr<sqlite3>(db, [](sqlite3* d) { sqlite3_close(d); });
 }
 
 struct Broken {
@@ -63,7 +51,7 @@ TEST(BrokenInput, SaysWhatWentWrongInTheLineTheJsonAndTheExitStatus) {
       "scene \"0-Menu\" failed to load: {dir}/broken/scenes/0-Menu.json:/objects/0/components/0/"
       "type: unknown component type \"NoSuch\"";
   const std::string lockedStore =
-      "the store could not be written: cannot write to \"{dir}/data/store.db\" (database is "
+      "the store could not be written: cannot save to \"{dir}/data/store.db\" (database is "
       "locked)";
   const std::vector<Broken> cases = {
       {"a content fault",

@@ -1,6 +1,7 @@
 // `citybus profile`, run as its own process on a store that the test reads and writes.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -176,6 +177,50 @@ TEST(ProfileCommand, ResetDeletesEveryKeyOnlyOnceConfirmed) {
   KeyValueStore(dir.path("data")).setInt("Gold", 1);
   EXPECT_EQ(profile(dir, {"reset", "--yes"}).status, 0);
   EXPECT_EQ(keys(), 0u);
+}
+
+// Runs `citybus --data-dir DIR profile ARGS...` with DIR read-only: mounted so in a mount
+// namespace of its own for root, whom file modes do not stop, else by its mode.
+Outcome profileOnReadOnly(const TempDir& dir, std::vector<std::string> args) {
+  const std::string data = dir.path("data");
+  args.insert(args.begin(), {CITYBUS_BINARY, "--data-dir", data, "profile"});
+  if (geteuid() != 0) {
+    std::filesystem::permissions(data, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+    Outcome o = runCitybusAt(args[0], dir.path(), rest);
+    std::filesystem::permissions(data, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    return o;
+  }
+  std::vector<std::string> shell = {
+      "-m", "sh", "-c",
+      "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" && exec \"$@\"", data};
+  shell.insert(shell.end(), args.begin(), args.end());
+  return runCitybusAt("/usr/bin/unshare", dir.path(), shell);
+}
+
+TEST(ProfileCommand, ShowReadsAReadOnlyFolderAndSetSaysItIsReadOnly) {
+  TempDir dir;
+  {
+    KeyValueStore store(dir.path("data"));
+    store.setInt("Gold", 2500);
+  }
+  Outcome show = profileOnReadOnly(dir, {"show"});
+  if (show.status != 0 && show.err.find("mount") != std::string::npos)
+    GTEST_SKIP() << "no read-only mount here: " << show.err;
+  EXPECT_EQ(show.status, 0) << show.err;
+  EXPECT_EQ(show.out, "Gold  int     2500\n");
+  Outcome get = profileOnReadOnly(dir, {"get", "Gold"});
+  EXPECT_EQ(get.status, 0) << get.err;
+  EXPECT_EQ(get.out, "2500\n");
+
+  Outcome set = profileOnReadOnly(dir, {"set", "Gold", "1"});
+  EXPECT_EQ(set.status, 1);
+  EXPECT_NE(set.err.find("the folder \"" + dir.path("data") + "\" is read-only"), std::string::npos)
+      << set.err;
+  EXPECT_EQ(set.err.find("No such file"), std::string::npos) << set.err;
+  EXPECT_EQ(KeyValueStore(dir.path("data")).getInt("Gold"), 2500);
 }
 
 }  // namespace

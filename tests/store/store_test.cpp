@@ -1,18 +1,24 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <functional>
 #include <memory>
+#include <thread>
 
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/store.h"
-#include "platform/store_log.h"
+#include "store/older_frame_log.h"
 #include "store/support.h"
 
 using namespace citybus;
@@ -146,7 +152,7 @@ TEST(StoreFile, WhatOneStoreWroteTheNextOneReads) {
   EXPECT_EQ(next.getFloat("Speed"), 0.1f);
 }
 
-TEST(StoreFile, AFramesWritesAreLoggedAtItsEndAndReachTheFileSoonAfter) {
+TEST(StoreFile, AFramesWritesReachTheFileAtItsEnd) {
   TempDir dir;
   EngineOptions options;
   options.dataDir = dir.path();
@@ -160,30 +166,29 @@ TEST(StoreFile, AFramesWritesAreLoggedAtItsEndAndReachTheFileSoonAfter) {
   EXPECT_TRUE(store.hasUnsavedChanges());
   EXPECT_EQ(sqlOne(file, gold), "<no row>");
   engine.runFrame();
-  EXPECT_FALSE(store.hasUnsavedChanges()) << "the frame's commit logged it";
-  EXPECT_EQ(sqlSoon(file, gold, "2000"), "2000");
+  EXPECT_FALSE(store.hasUnsavedChanges());
+  EXPECT_EQ(sqlOne(file, gold), "2000");
 
   store.remove("Gold");
   engine.runFrame();
-  EXPECT_EQ(sqlSoon(file, gold, "<no row>"), "<no row>");
+  EXPECT_EQ(sqlOne(file, gold), "<no row>");
 
   store.setInt("Gold", 5);
   store.save();
   EXPECT_FALSE(store.hasUnsavedChanges());
-  EXPECT_EQ(sqlSoon(file, gold, "5"), "5");
+  EXPECT_EQ(sqlOne(file, gold), "5");
 }
 
-TEST(StoreFile, ASecondStoreOnTheSameFileCommitsToItDirectly) {
+TEST(StoreFile, TwoStoresOnTheSameFileBothWriteToIt) {
   TempDir dir;
   const std::string file = dir.path("store.db");
   {
     KeyValueStore first(dir.path());
     first.setInt("A", 1);
     first.endOfFrame();
-    log::clear();
     KeyValueStore second(dir.path());
-    EXPECT_TRUE(log::contains("commits to it directly"));
     EXPECT_TRUE(second.isPersistent());
+    EXPECT_EQ(second.getInt("A"), 1);
     second.setInt("B", 2);
     second.endOfFrame();
     EXPECT_EQ(sqlOne(file, "SELECT value FROM kv WHERE key = 'B'"), "2");
@@ -196,71 +201,195 @@ TEST(StoreFile, ASecondStoreOnTheSameFileCommitsToItDirectly) {
   EXPECT_EQ(third.getInt("C"), 3);
 }
 
-TEST(StoreFrameLog, ReadingStopsAtTheFirstTornOrDamagedRecord) {
-  store_log::RecordWriter writer;
-  std::string bytes;
-  for (uint64_t n = 1; n <= 3; ++n) {
-    writer.begin(n);
-    writer.set("Gold", Type::Int, static_cast<int>(n), 0, "");
-    writer.set("Name", Type::String, 0, 0, std::string(n, 'x'));
-    writer.remove("Old");
-    bytes += writer.end();
+// The frame log an older version left beside its store.
+class OlderFrameLog : public ::testing::Test {
+ protected:
+  std::string frames(int n) const { return dir_.path("store.db-frames" + std::to_string(n)); }
+  std::string dir() const { return dir_.path(); }
+  // The log's lines that name `file`.
+  static size_t linesNaming(const std::string& file) {
+    size_t n = 0;
+    for (const std::string& line : log::lines()) n += line.find(file) != std::string::npos;
+    return n;
   }
-  const size_t one = bytes.size() / 3;
+
+  TempDir dir_;
+};
+
+TEST_F(OlderFrameLog, IsFoldedOnceInSequenceOrderAcrossBothFilesAndThenDeleted) {
+  writeBytes(frames(0), OlderFrameRecord(1).setInt("Gold", 1).setString("Name", "x").bytes() +
+                            OlderFrameRecord(3).setInt("Gold", 3).bytes());
+  writeBytes(frames(1), OlderFrameRecord(2).setInt("Gold", 2).remove("Name").bytes() +
+                            OlderFrameRecord(4).setInt("Levels_count", 2).bytes());
+  log::clear();
+  {
+    KeyValueStore store(dir());
+    EXPECT_TRUE(store.isPersistent());
+    EXPECT_EQ(store.entries(), (std::vector<KeyValueStore::Entry>{{"Gold", Type::Int, "3"},
+                                                                  {"Levels_count", Type::Int, "2"}}));
+    EXPECT_TRUE(log::contains("an older version had logged"));
+    EXPECT_FALSE(std::filesystem::exists(frames(0)));
+    EXPECT_FALSE(std::filesystem::exists(frames(1)));
+    store.setInt("Gold", 2750);
+    store.save();
+  }
+  // A log that comes back (its deletion lost in a power cut) holds nothing new.
+  writeBytes(frames(0), OlderFrameRecord(3).setInt("Gold", 3).bytes());
+  EXPECT_EQ(KeyValueStore(dir()).getInt("Gold"), 2750);
+  // A clear among the records deletes what came before it.
+  writeBytes(frames(0), OlderFrameRecord(5).clear().setInt("Gold", 9).bytes());
+  EXPECT_EQ(KeyValueStore(dir()).entries(),
+            (std::vector<KeyValueStore::Entry>{{"Gold", Type::Int, "9"}}));
+}
+
+TEST_F(OlderFrameLog, DamagedBytesAreSkippedAndSaidOnceWithTheirFile) {
+  writeBytes(frames(0), OlderFrameRecord(1).setInt("Gold", 1).bytes() +
+                            OlderFrameRecord(2).setInt("Gold", 2).junk().setInt("Lost", 1).bytes() +
+                            OlderFrameRecord(3).setInt("Levels_count", 3).bytes() + "torn");
+  std::string flipped = OlderFrameRecord(7).setInt("Mute", 1).bytes();
+  flipped[20] ^= 0x20;
+  writeBytes(frames(1), flipped + OlderFrameRecord(8).setInt("Lang", 2).bytes());
+  log::clear();
+  KeyValueStore store(dir());
+  EXPECT_EQ(store.getInt("Gold"), 2);
+  EXPECT_FALSE(store.has("Lost"));
+  EXPECT_EQ(store.getInt("Levels_count"), 3);
+  // Past a damaged record nothing of that file can be trusted to be a record.
+  EXPECT_FALSE(store.has("Mute"));
+  EXPECT_FALSE(store.has("Lang"));
+  EXPECT_TRUE(log::contains("skipped the last 4 bytes of \"" + frames(0) + "\""));
+  EXPECT_TRUE(log::contains("the damaged part of 1 frame in \"" + frames(0) + "\""));
+  EXPECT_TRUE(log::contains("skipped the last " + std::to_string(flipped.size() * 2) +
+                            " bytes of \"" + frames(1) + "\""));
+  EXPECT_EQ(linesNaming(frames(0)), 2u);
+  EXPECT_EQ(linesNaming(frames(1)), 1u);
+}
+
+TEST_F(OlderFrameLog, IsReadInPiecesWhateverTheSizeOfItsRecords) {
+  std::string bytes;
+  uint64_t sequence = 0;
+  for (int i = 0; i < 300; ++i)
+    bytes += OlderFrameRecord(++sequence).setString("Small", std::string(999, 'a' + i % 26)).bytes();
+  const std::string big(300 * 1024, 'b');
+  bytes += OlderFrameRecord(++sequence).setString("Big", big).setInt("Gold", 7).bytes();
+  for (int i = 0; i < 50; ++i) bytes += OlderFrameRecord(++sequence).setInt("Count", i).bytes();
+  writeBytes(frames(0), bytes);
+  KeyValueStore store(dir());
+  EXPECT_EQ(store.getString("Small"), std::string(999, 'a' + 299 % 26));
+  EXPECT_EQ(store.getString("Big"), big);
+  EXPECT_EQ(store.getInt("Gold"), 7);
+  EXPECT_EQ(store.getInt("Count"), 49);
+}
+
+TEST_F(OlderFrameLog, AFileThatCannotBeReadIsMovedAsideAndTheOtherStillFolds) {
   struct Case {
     const char* name;
-    std::string bytes;
-    size_t records;
+    std::function<void(const std::string&)> make;
+    const char* said;
   };
-  std::string flipped = bytes;
-  flipped[one + one / 2] ^= 0x20;
   const Case cases[] = {
-      {"intact", bytes, 3},
-      {"cut short", bytes.substr(0, bytes.size() - 1), 2},
-      {"only a header", bytes.substr(0, one + 8), 1},
-      {"a byte changed in the second", flipped, 1},
-      {"zeros after", bytes + std::string(64, '\0'), 3},
+      {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }, "folder"},
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
+       "not a plain file"},
+      {"a link", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+       "not a plain file"},
+      {"64 GiB, sparse",
+       [](const std::string& p) {
+         writeBytes(p, OlderFrameRecord(9).setInt("Gold", 1).bytes());
+         std::filesystem::resize_file(p, 64ull << 30);
+       },
+       "more than a run ever logged"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto records = store_log::parse(c.bytes);
-    ASSERT_EQ(records.size(), c.records);
-    for (size_t r = 0; r < records.size(); ++r) EXPECT_EQ(records[r].sequence, r + 1);
+    TempDir dir;
+    const std::string file = dir.path("store.db");
+    writeBytes(file + "-frames0", OlderFrameRecord(5).setInt("Gold", 2800).bytes());
+    c.make(file + "-frames1");
+    log::clear();
+    {
+      KeyValueStore store(dir.path());
+      ASSERT_TRUE(store.isPersistent());
+      EXPECT_EQ(store.getInt("Gold"), 2800);
+      EXPECT_TRUE(log::contains(c.said));
+      EXPECT_TRUE(log::contains("moved it to"));
+      EXPECT_EQ(filesIn(dir.path(), "store.db-frames").size(), 1u) << "only the moved one is left";
+      EXPECT_EQ(filesIn(dir.path(), "store.db-frames1.unusable-").size(), 1u);
+      store.setInt("Gold", 2750);
+      store.save();
+    }
+    EXPECT_EQ(KeyValueStore(dir.path()).getInt("Gold"), 2750) << "nothing is folded over it later";
   }
-  auto records = store_log::parse(bytes);
-  std::vector<std::string> ops;
-  EXPECT_TRUE(store_log::forEachOp(records[1].payload, [&](const store_log::Op& op) {
-    ops.push_back(std::string(op.key) + "=" +
-                  (op.kind == store_log::Op::Kind::Remove ? "removed"
-                   : op.type == Type::Int                 ? std::to_string(op.i)
-                                                          : std::string(op.s)));
-  }));
-  EXPECT_EQ(ops, (std::vector<std::string>{"Gold=2", "Name=xx", "Old=removed"}));
 }
 
-TEST(StoreFrameLog, AtOpenOnlyRecordsNotYetInTheFileAreFoldedAndJunkAfterThemIsSkipped) {
-  TempDir dir;
-  const std::string frames = dir.path("store.db-frames0");
-  std::string stale;
-  {
-    KeyValueStore store(dir.path());
-    store.setInt("Gold", 1);
-    store.endOfFrame();
-    stale = readFile(frames);  // the record of Gold 1, folded later
-    store.setInt("Gold", 2);
-    store.endOfFrame();
-  }
-  EXPECT_EQ(std::filesystem::file_size(frames), 0u) << "a store that closes leaves no log";
-  std::ofstream(frames, std::ios::binary) << stale << "torn";
-  EXPECT_EQ(KeyValueStore(dir.path()).getInt("Gold"), 2) << "the stale record is not folded again";
+// Holds the store as an older version's running game, or another program, would.
+struct Holder {
+  const char* name;
+  std::function<std::shared_ptr<void>(const std::string& file)> hold;
+  const char* said;
+};
 
-  // A record the file has not seen yet (the run was killed before its fold) is.
-  store_log::RecordWriter writer;
-  writer.begin(1000);
-  writer.set("Gold", Type::Int, 3, 0, "");
-  std::ofstream(frames, std::ios::binary) << writer.end() << "torn";
-  EXPECT_EQ(KeyValueStore(dir.path()).getInt("Gold"), 3);
-  EXPECT_EQ(sqlOne(dir.path("store.db"), "SELECT value FROM kv WHERE key = 'Gold'"), "3");
+std::shared_ptr<void> holdWriteLock(const std::string& file) {
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  return std::shared_ptr<sqlite3>(db, [](sqlite3* d) { sqlite3_close(d); });
+}
+
+std::shared_ptr<void> holdFrameLog(const std::string& file) {
+  int fd = open((file + "-frames0").c_str(), O_RDWR);
+  EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  return std::shared_ptr<int>(new int(fd), [](int* f) {
+    close(*f);
+    delete f;
+  });
+}
+
+TEST_F(OlderFrameLog, AStoreLockedAsTheGameStartsIsWaitedForBriefly) {
+  const std::string file = dir_.path("store.db");
+  { KeyValueStore(dir()).setInt("Gold", 2500); }
+  writeBytes(frames(0), OlderFrameRecord(1).setInt("Gold", 2800).setInt("Levels_count", 2).bytes());
+  auto held = holdWriteLock(file);
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    held.reset();
+  });
+  EngineOptions options;
+  options.dataDir = dir();
+  Engine engine(options);
+  KeyValueStore& store = engine.service<KeyValueStore>();
+  release.join();
+  EXPECT_TRUE(store.isPersistent()) << store.fault();
+  EXPECT_EQ(store.getInt("Gold"), 2800);
+  EXPECT_FALSE(std::filesystem::exists(frames(0)));
+}
+
+TEST_F(OlderFrameLog, ALogThatCannotBeFoldedNowIsLeftAndTheRunKeepsItsProgressInMemory) {
+  const std::string file = dir_.path("store.db");
+  const Holder holders[] = {
+      {"another program holds the write lock", holdWriteLock, "database is locked"},
+      {"an older version still runs", holdFrameLog, "an older version of the game is running"},
+  };
+  uint64_t sequence = 0;
+  for (const Holder& h : holders) {
+    SCOPED_TRACE(h.name);
+    { KeyValueStore(dir()).setInt("Gold", 2500); }
+    writeBytes(frames(0), OlderFrameRecord(++sequence).setInt("Gold", 2800).bytes());
+    {
+      auto held = h.hold(file);
+      log::clear();
+      KeyValueStore store(dir());
+      EXPECT_FALSE(store.isPersistent());
+      EXPECT_NE(store.fault().find(h.said), std::string::npos) << store.fault();
+      EXPECT_NE(store.fault().find("left for the next start"), std::string::npos);
+      EXPECT_TRUE(log::contains("kept in memory only"));
+      EXPECT_EQ(store.getInt("Gold"), 2500) << "the profile still reads";
+      store.setInt("Gold", 1);
+      store.save();
+    }
+    EXPECT_TRUE(std::filesystem::exists(frames(0)));
+    EXPECT_EQ(KeyValueStore(dir()).getInt("Gold"), 2800) << "the next start folds it";
+  }
 }
 
 TEST(StoreFile, SaveHasCommittedWhenItReturnsWhileTheWriterThreadSyncs) {

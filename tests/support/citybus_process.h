@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -21,15 +22,17 @@ inline std::string slurp(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// Runs the program `binary` with ARGS... and `input` on its standard input; `scratch` is a
-// folder for the streams' files.
+// Runs the program `binary` with ARGS... and `input` on its standard input, with the
+// environment's NAME=VALUE entries of `env` added; `scratch` is a folder for the streams' files.
 inline Outcome runCitybusAt(const std::string& binary, const std::string& scratch,
-                            std::vector<std::string> args, const std::string& input = "") {
+                            std::vector<std::string> args, const std::string& input = "",
+                            std::vector<std::string> env = {}) {
   const std::string in = scratch + "/stdin", out = scratch + "/stdout", err = scratch + "/stderr";
   std::ofstream(in) << input;
   args.insert(args.begin(), binary);
   pid_t child = fork();
   if (child == 0) {
+    for (auto& entry : env) putenv(entry.data());
     dup2(open(in.c_str(), O_RDONLY), 0);
     dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
     dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
@@ -46,6 +49,6 @@ inline Outcome runCitybusAt(const std::string& binary, const std::string& scratc
 
 // Runs `citybus ARGS...` as built.
 inline Outcome runCitybus(const std::string& scratch, std::vector<std::string> args,
-                          const std::string& input = "") {
-  return runCitybusAt(CITYBUS_BINARY, scratch, std::move(args), input);
+                          const std::string& input = "", std::vector<std::string> env = {}) {
+  return runCitybusAt(CITYBUS_BINARY, scratch, std::move(args), input, std::move(env));
 }

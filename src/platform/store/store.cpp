@@ -1,109 +1,45 @@
 #include "platform/store.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
-#include <charconv>
-#include <chrono>
-#include <condition_variable>
+#include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
-#include <functional>
 #include <limits>
 #include <mutex>
-#include <thread>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/log.h"
-#include "platform/store_log.h"
+#include "platform/store_checkpointer.h"
+#include "platform/store_files.h"
+#include "platform/store_frame_log.h"
+#include "platform/store_sqlite.h"
+#include "platform/store_values.h"
 
 namespace citybus {
 
 namespace fs = std::filesystem;
+using namespace store_sqlite;
+using store_values::Slot;
 
 namespace {
 
 constexpr const char* kFileName = "store.db";
-// Past this many pages in the write-ahead log the writer thread folds the log into the file,
-// so that the log stays small without the frame ever running a checkpoint itself.
+// Past this many pages in the write-ahead log the writer thread copies it into the file, so
+// that the log stays small without the frame ever running a checkpoint itself.
 constexpr int kCheckpointPages = 256;
-constexpr auto kSyncRetry = std::chrono::seconds(1);
-// How often the writer thread folds the frame log into the file when no save asks sooner.
-constexpr auto kFoldPeriod = std::chrono::milliseconds(100);
 // Opening may wait for another process (a `citybus profile` beside the game) to let go of the
 // file; the game's per-frame commits never wait, they retry at the next frame instead.
 constexpr int kOpenBusyMs = 2000;
 
 using Type = KeyValueStore::Type;
 
-std::string inQuotes(std::string_view text) {
-  std::string quoted;
-  quoted.reserve(text.size() + 2);
-  quoted.append(1, '"').append(text).append(1, '"');
-  return quoted;
-}
-
-struct CloseDb {
-  void operator()(sqlite3* db) const { sqlite3_close(db); }
-};
-using Db = std::unique_ptr<sqlite3, CloseDb>;
-
-struct FinalizeStatement {
-  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
-
-Statement prepare(sqlite3* db, const char* sql) {
-  sqlite3_stmt* statement = nullptr;
-  sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
-  return Statement(statement);
-}
-
-// Runs a statement to its end and makes it ready for the next run.
-bool run(sqlite3_stmt* statement) {
-  int rc = sqlite3_step(statement);
-  sqlite3_reset(statement);
-  return rc == SQLITE_DONE;
-}
-
-// The first column of the first row of `sql`, or empty when it gives none.
-std::string single(sqlite3* db, const char* sql, int& rc) {
-  Statement statement = prepare(db, sql);
-  if (!statement) {
-    rc = sqlite3_errcode(db);
-    return {};
-  }
-  rc = sqlite3_step(statement.get());
-  std::string text;
-  if (rc == SQLITE_ROW) {
-    if (const unsigned char* t = sqlite3_column_text(statement.get(), 0)) text = (const char*)t;
-    rc = SQLITE_OK;
-  } else if (rc == SQLITE_DONE) {
-    rc = SQLITE_OK;
-  }
-  return text;
-}
-
-std::string timestamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-  return text;
-}
-
 // Moves a file that cannot be used out of the way, with its journal files, so that a fresh
 // store can take its place and the old one stays for a look. The moved path, or empty.
 std::string moveAside(const std::string& path, std::string& why) {
-  std::string base = path + ".corrupt-" + timestamp();
-  std::string aside = base;
+  const std::string aside = store_files::asidePath(path, "corrupt");
   std::error_code ec;
-  for (int n = 2; fs::exists(aside, ec); ++n) aside = base + "-" + std::to_string(n);
   fs::rename(path, aside, ec);
   if (ec) {
     why = ec.message();
@@ -113,7 +49,9 @@ std::string moveAside(const std::string& path, std::string& why) {
   for (const char* journal : {"-wal", "-journal", "-frames0", "-frames1"}) {
     if (!fs::exists(path + journal, ec)) continue;
     // An empty frame log holds nothing worth a look.
-    if (fs::file_size(path + journal, ec) == 0 && fs::remove(path + journal, ec)) continue;
+    if (fs::is_regular_file(path + journal, ec) && fs::file_size(path + journal, ec) == 0 &&
+        fs::remove(path + journal, ec))
+      continue;
     fs::rename(path + journal, aside + journal, ec);
     if (ec && !fs::remove(path + journal, ec)) {
       why = "its journal " + inQuotes(path + journal) + " cannot be removed: " + ec.message();
@@ -124,356 +62,79 @@ std::string moveAside(const std::string& path, std::string& why) {
   return aside;
 }
 
-// The statements one connection writes with, prepared once.
-struct Statements {
-  Statement begin, upsert, erase, eraseAll, commitTx, rollback, setFolded;
-  bool prepareOn(sqlite3* db) {
-    begin = prepare(db, "BEGIN IMMEDIATE");
-    upsert = prepare(db, "INSERT OR REPLACE INTO kv (key, value) VALUES (?1, ?2)");
-    erase = prepare(db, "DELETE FROM kv WHERE key = ?1");
-    eraseAll = prepare(db, "DELETE FROM kv");
-    commitTx = prepare(db, "COMMIT");
-    rollback = prepare(db, "ROLLBACK");
-    setFolded = prepare(db, "REPLACE INTO meta (key, value) VALUES ('folded', ?1)");
-    return begin && upsert && erase && eraseAll && commitTx && rollback && setFolded;
-  }
-  void reset() {
-    for (Statement* s : {&begin, &upsert, &erase, &eraseAll, &commitTx, &rollback, &setFolded})
-      s->reset();
-  }
-};
-
-// Writes one key's value, or deletes the key, inside the open transaction.
-bool writeRow(Statements& st, std::string_view key, bool present, Type type, int i, float f,
-              std::string_view text) {
-  sqlite3_stmt* statement = present ? st.upsert.get() : st.erase.get();
-  sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-  if (present) {
-    switch (type) {
-      case Type::Int: sqlite3_bind_int(statement, 2, i); break;
-      case Type::Float: sqlite3_bind_double(statement, 2, f); break;
-      case Type::String:
-        sqlite3_bind_text(statement, 2, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-        break;
-    }
-  }
-  return run(statement);
-}
-
-// The sequence number of the last frame-log record folded into the file.
-uint64_t foldedSequence(sqlite3* db) {
-  int rc = SQLITE_OK;
-  std::string text = single(db, "SELECT value FROM meta WHERE key = 'folded'", rc);
-  uint64_t sequence = 0;
-  std::from_chars(text.data(), text.data() + text.size(), sequence);
-  return sequence;
-}
-
-// Folds the records with a sequence above `after` into the file in one transaction, in their
-// order, and notes the last one folded; `last` is then the highest sequence seen.
-bool foldRecords(sqlite3* db, Statements& st, const std::vector<store_log::Record>& records,
-                 uint64_t after, uint64_t& last, std::string& why) {
-  last = after;
-  if (records.empty()) return true;
-  auto failed = [&] {
-    why = sqlite3_errmsg(db);
-    if (!sqlite3_get_autocommit(db)) run(st.rollback.get());
-    return false;
-  };
-  if (!run(st.begin.get())) return failed();
-  for (const store_log::Record& record : records) {
-    if (record.sequence <= after) continue;
-    bool ok = true;
-    bool wellFormed = store_log::forEachOp(record.payload, [&](const store_log::Op& op) {
-      using Kind = store_log::Op::Kind;
-      if (!ok) return;
-      if (op.kind == Kind::Clear)
-        ok = run(st.eraseAll.get());
-      else
-        ok = writeRow(st, op.key, op.kind == Kind::Set, op.type, op.i, op.f, op.s);
-    });
-    if (!ok) return failed();
-    if (!wellFormed) log::error("save store: skipped a damaged part of the frame log");
-    last = std::max(last, record.sequence);
-  }
-  sqlite3_bind_int64(st.setFolded.get(), 1, static_cast<sqlite3_int64>(last));
-  if (!run(st.setFolded.get()) || !run(st.commitTx.get())) return failed();
-  return true;
-}
-
-// The writer thread. With a frame log it folds the logged frames into the file; on request it
-// makes committed writes durable away from the main thread: a checkpoint syncs the
-// write-ahead log to the disk, copies it into the file and syncs the file.
-class Syncer {
- public:
-  // `fileMutex` is held by the main thread's commits; see restartLog(). `frames` (or null, when
-  // the main thread commits to SQLite itself) outlives the syncer.
-  Syncer(const std::string& path, std::string dir, std::mutex& fileMutex,
-         store_log::FrameLog* frames)
-      : dir_(std::move(dir)), fileMutex_(fileMutex), frames_(frames) {
-    sqlite3* raw = nullptr;
-    sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    db_.reset(raw);
-    sqlite3_extended_result_codes(raw, 1);
-    // Reading once binds this connection to the file's write-ahead log.
-    sqlite3_exec(raw, "PRAGMA synchronous=NORMAL; SELECT count(*) FROM sqlite_schema;", nullptr,
-                 nullptr, nullptr);
-    if (frames_) {
-      statements_.prepareOn(raw);
-      sqlite3_wal_hook(
-          raw,
-          [](void* self, sqlite3*, const char*, int pages) {
-            if (pages >= kCheckpointPages) static_cast<Syncer*>(self)->checkpointDue_ = true;
-            return SQLITE_OK;
-          },
-          this);
-    }
-    // Its lines go to the log of the engine whose thread made it.
-    thread_ = std::thread([this, &buffer = log::bound()] {
-      log::Bind bind(buffer);
-      loop();
-    });
-  }
-
-  ~Syncer() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_one();
-    thread_.join();
-    statements_.reset();
-  }
-
-  void request() {
-    {
-      std::lock_guard lock(mutex_);
-      wanted_ = true;
-    }
-    wake_.notify_one();
-  }
-
-  // Called by the main thread after each append to the frame log: wakes the thread only when
-  // it sleeps with nothing to fold, so a frame pays for a wake-up once per fold at most.
-  void logged() {
-    if (!idle_.exchange(false)) return;
-    {
-      std::lock_guard lock(mutex_);
-      loggedWhileIdle_ = true;
-    }
-    wake_.notify_one();
-  }
-
- private:
-  void loop() {
-    std::unique_lock lock(mutex_);
-    bool retrying = false;
-    for (;;) {
-      auto due = [this] { return wanted_ || stopping_; };
-      if (retrying)
-        wake_.wait_for(lock, kSyncRetry, due);
-      else if (frames_ && !idle_)
-        // More frames come in the meantime, and one fold takes them all.
-        wake_.wait_for(lock, kFoldPeriod, due);
-      else
-        wake_.wait(lock, [&] { return due() || loggedWhileIdle_; });
-      loggedWhileIdle_ = false;
-      bool last = stopping_;
-      bool sync = wanted_ || last || retrying;
-      wanted_ = false;
-      lock.unlock();
-      // From here an append wakes the thread, unless the fold finds work and it stays busy.
-      if (frames_) idle_ = true;
-      bool took = false;
-      bool folded = !frames_ || fold(took);
-      if (took || !folded) idle_ = false;
-      sync = sync || checkpointDue_;
-      checkpointDue_ = false;
-      retrying = sync && !(folded && checkpoint());
-      // Everything is in the file and synced: the log has nothing left to give.
-      if (last && frames_ && !retrying) {
-        std::string why;
-        if (!frames_->truncateAll(why)) log::warning("save store: " + why);
-      }
-      lock.lock();
-      if (last) return;
-    }
-  }
-
-  // Folds what the main thread has logged since the last fold into the file; `took` says
-  // whether there was anything.
-  bool fold(bool& took) {
-    std::string why;
-    uint64_t last = 0;
-    bool ok = frames_->take(taken_, why);
-    took = !taken_.empty();
-    ok = ok && foldRecords(db_.get(), statements_, store_log::parse(taken_), 0, last, why);
-    if (!ok) {
-      if (!foldFailing_)
-        log::error("save store: cannot write the logged frames to " +
-                   inQuotes(sqlite3_db_filename(db_.get(), nullptr)) + " (" + why +
-                   "); they stay in the frame log and are written at the next try");
-      foldFailing_ = true;
-      return false;
-    }
-    if (foldFailing_) log::info("save store: writing the logged frames works again");
-    foldFailing_ = false;
-    frames_->done();
-    return true;
-  }
-
-  bool checkpoint() {
-    int logFrames = 0;
-    int copied = 0;
-    int rc = sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames,
-                                       &copied);
-    if (rc != SQLITE_OK) {
-      if (!failing_)
-        log::error("save store: cannot sync " + inQuotes(sqlite3_db_filename(db_.get(), nullptr)) +
-                   " to the disk (" + sqlite3_errmsg(db_.get()) + "); retrying");
-      failing_ = true;
-      return false;
-    }
-    // The log is synced whenever a checkpoint copies anything, so what was committed is
-    // durable; a log that is not copied to its end (a commit came in meanwhile) is finished
-    // by the next round.
-    if (copied < logFrames) return false;
-    if (!dirSynced_) {
-      // A newly created file is only durable once its folder entry is.
-      int fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
-      if (fd >= 0) {
-        dirSynced_ = ::fsync(fd) == 0;
-        ::close(fd);
-      }
-    }
-    if (failing_) log::info("save store: syncing to the disk works again");
-    failing_ = false;
-    if (logFrames > 0) restartLog();
-    return true;
-  }
-
-  // The first commit after a complete checkpoint starts the log over and syncs its new header;
-  // making that commit here keeps the sync off the main thread, whose commits skip a frame
-  // while this holds the file.
-  void restartLog() {
-    std::lock_guard file(fileMutex_);
-    sqlite3_exec(db_.get(), "REPLACE INTO meta (key, value) VALUES ('synced', datetime('now'))",
-                 nullptr, nullptr, nullptr);
-  }
-
-  Db db_;
-  std::string dir_;
-  std::mutex& fileMutex_;
-  store_log::FrameLog* frames_;
-  Statements statements_;
-  std::string taken_;
-  bool checkpointDue_ = false;
-  bool foldFailing_ = false;
-  // Whether the thread sleeps until an append wakes it; loggedWhileIdle_ is that wake-up.
-  std::atomic<bool> idle_{false};
-  bool loggedWhileIdle_ = false;
-  bool dirSynced_ = false;
-  bool failing_ = false;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool wanted_ = false;
-  bool stopping_ = false;
-  std::thread thread_;
-};
-
-struct StringHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-};
-
-struct Slot {
-  Type type = Type::Int;
-  // False while the key's deletion waits for the commit.
-  bool present = true;
-  bool dirty = false;
-  int i = 0;
-  float f = 0;
-  std::string s;
-};
-
-using Map = std::unordered_map<std::string, Slot, StringHash, std::equal_to<>>;
-
 enum class Opened { Yes, Unusable, Failed };
 
-// Whether SQLite found the file itself damaged. Every other fault at open (no permission, a
-// lock, a full disk, an I/O error) says nothing about the profile in it, which stays untouched.
-bool isCorrupt(int rc) {
-  switch (rc & 0xff) {
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-      return true;
-    default:
-      return false;
+// `path` as an SQLite address with `query`, for opening options only an address can give.
+std::string addressOf(const std::string& path, const char* query) {
+  std::string address = "file:";
+  for (char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      address += '%';
+      address += kHex[(c >> 4) & 0xf];
+      address += kHex[c & 0xf];
+    } else {
+      address += c;
+    }
   }
+  return address + "?" + query;
 }
 
-// What went wrong, with the system's own reason where SQLite keeps one ("Permission denied").
-std::string faultText(sqlite3* db, int rc) {
-  std::string what = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-  int primary = rc & 0xff;
-  int err = db && (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR)
-                ? sqlite3_system_errno(db)
-                : 0;
-  if (err != 0) what = std::string(std::strerror(err)) + ": " + what;
-  return what;
+// Why writing in `dir` cannot work, when the folder is read-only; empty otherwise.
+std::string readOnlyFolder(const std::string& dir) {
+  if (::access(dir.c_str(), W_OK) == 0 || (errno != EROFS && errno != EACCES)) return {};
+  return "the folder " + inQuotes(dir) + " is read-only (" + std::strerror(errno) + ")";
 }
 
 }  // namespace
 
 struct KeyValueStore::Impl {
-  Impl(std::string dataDir, bool waitForLocks);
+  enum class Commit { Frame, Wait, Durable };
+
+  Impl(std::string dataDir, Access access, bool waitForLocks);
   ~Impl();
 
-  const Slot* find(std::string_view key) const {
-    auto it = values.find(key);
-    return it == values.end() || !it->second.present ? nullptr : &it->second;
-  }
-  Slot& write(std::string_view key, Type type);
-  void remove(std::string_view key);
-  void removeAll();
-  // Commits the pending writes; `wait` waits for the writer thread rather than leaving them
-  // to the next commit.
-  bool commit(bool wait = false);
-  bool hasUnsaved() const { return clearAll || !dirty.empty(); }
+  // Whether writes go to the file.
+  bool writable() const { return db && !readOnly; }
+  bool commit(Commit how);
+  bool hasUnsaved() const { return values.hasPending() || unsynced; }
 
   Opened open(bool waitForLocks, std::string& why);
+  Opened openReadOnly(std::string& why);
   Opened load(std::string& why);
-  // Takes the frame log (unless another store holds it) and folds what a killed run left in it.
-  void openFrameLog();
-  bool writePending(std::string& why);
-  bool logPending(std::string& why);
+  bool writePending(bool durable, std::string& why);
   void close();
 
   std::string dir;
   std::string path;
-  Map values;
-  // The keys written since the last commit; their nodes stay put while the map grows.
-  std::vector<Map::value_type*> dirty;
-  bool clearAll = false;
-  bool syncWanted = false;
+  bool readOnly = false;
+  store_values::Values values;
   bool failing = false;
+  // The last save did not reach the disk; every later commit retries it.
+  bool unsynced = false;
+  bool folderSynced = false;
   // Why the file cannot take the writes: opening it failed, or the last commit did.
   std::string writeFault;
   // The main thread's connection, and its statements (finalised before it closes).
   Db db;
   Statements st;
-  // While this store holds the frame log, a commit appends to it; otherwise (another process
-  // has the log) it writes to SQLite.
-  std::unique_ptr<store_log::FrameLog> frames;
-  store_log::RecordWriter record;
-  uint64_t sequence = 0;
   std::mutex fileMutex;
-  std::unique_ptr<Syncer> syncer;
+  std::unique_ptr<Checkpointer> checkpointer;
 };
 
-KeyValueStore::Impl::Impl(std::string dataDir, bool waitForLocks) : dir(std::move(dataDir)) {
+KeyValueStore::Impl::Impl(std::string dataDir, Access access, bool waitForLocks)
+    : dir(std::move(dataDir)), readOnly(access == Access::ReadOnly) {
   if (dir.empty()) return;
   path = KeyValueStore::fileIn(dir);
+  std::string why;
+  if (readOnly) {
+    if (openReadOnly(why) != Opened::Yes) {
+      close();
+      writeFault = "cannot read " + inQuotes(path) + " (" + why + ")";
+      log::error("save store: " + writeFault);
+    }
+    return;
+  }
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) {
@@ -481,7 +142,6 @@ KeyValueStore::Impl::Impl(std::string dataDir, bool waitForLocks) : dir(std::mov
     log::error("save store: " + writeFault + "; this run's progress is kept in memory only");
     return;
   }
-  std::string why;
   Opened opened = open(waitForLocks, why);
   if (opened == Opened::Unusable) {
     close();
@@ -489,7 +149,7 @@ KeyValueStore::Impl::Impl(std::string dataDir, bool waitForLocks) : dir(std::mov
     std::string aside = moveAside(path, moveFault);
     if (aside.empty()) {
       writeFault = inQuotes(path) + " is corrupt (" + why + ") and cannot be moved aside (" +
-              moveFault + ")";
+                   moveFault + ")";
       log::error("save store: " + writeFault + "; this run's progress is kept in memory only");
       return;
     }
@@ -499,53 +159,22 @@ KeyValueStore::Impl::Impl(std::string dataDir, bool waitForLocks) : dir(std::mov
   }
   if (opened != Opened::Yes) {
     close();
+    if (std::string folder = readOnlyFolder(dir); !folder.empty()) why = folder;
     writeFault = "cannot open " + inQuotes(path) + " (" + why + ")";
     log::error("save store: " + writeFault +
                "; the file is left as it is and this run's progress is kept in memory only");
     return;
   }
-  openFrameLog();
-  syncer = std::make_unique<Syncer>(path, dir, fileMutex, frames.get());
-}
-
-void KeyValueStore::Impl::openFrameLog() {
-  std::string why;
-  using Log = store_log::FrameLog;
-  switch (Log::open(path, frames, why)) {
-    case Log::Opened::Yes: break;
-    case Log::Opened::HeldElsewhere:
-      log::info("save store: another store has " + inQuotes(path) +
-                " open; this one commits to it directly");
-      return;
-    case Log::Opened::Failed:
-      log::warning("save store: " + why + "; commits go to " + inQuotes(path) + " directly");
-      return;
-  }
-  const uint64_t folded = foldedSequence(db.get());
-  std::string bytes = frames->readAllAtOpen(why);
-  std::vector<store_log::Record> records = store_log::parse(bytes);
-  std::stable_sort(records.begin(), records.end(),
-                   [](const auto& a, const auto& b) { return a.sequence < b.sequence; });
-  bool pending = !records.empty() && records.back().sequence > folded;
-  if (!why.empty() || !foldRecords(db.get(), st, records, folded, sequence, why) ||
-      (pending && load(why) != Opened::Yes) || !frames->truncateAll(why)) {
-    // Appending after records that were not folded would bury them: commit directly instead.
-    log::error("save store: cannot fold the frame log of " + inQuotes(path) + " (" + why +
-               "); it is kept as it is and commits go to the file directly");
-    frames.reset();
-    return;
-  }
-  if (pending)
-    log::info("save store: wrote the frames a stopped run had logged into " + inQuotes(path));
+  checkpointer = std::make_unique<Checkpointer>(path, fileMutex);
 }
 
 KeyValueStore::Impl::~Impl() {
-  if (!db) return;
-  commit(true);
-  if (hasUnsaved())
+  if (!writable()) return;
+  commit(unsynced ? Commit::Durable : Commit::Wait);
+  if (values.hasPending())
     log::error("save store: the last changes could not be written to " + inQuotes(path) +
                " and are lost");
-  syncer.reset();
+  checkpointer.reset();
   close();
 }
 
@@ -563,6 +192,11 @@ Opened KeyValueStore::Impl::open(bool waitForLocks, std::string& why) {
   db.reset(raw);
   if (rc != SQLITE_OK) return fault(rc);
   sqlite3_extended_result_codes(raw, 1);
+  // SQLite opens a file it cannot write for reading only, without a word.
+  if (sqlite3_db_readonly(raw, "main") == 1) {
+    why = "it cannot be written";
+    return Opened::Failed;
+  }
   sqlite3_busy_timeout(raw, kOpenBusyMs);
   std::string mode = single(raw, "PRAGMA journal_mode=WAL", rc);
   if (rc != SQLITE_OK) return fault(rc);
@@ -570,8 +204,7 @@ Opened KeyValueStore::Impl::open(bool waitForLocks, std::string& why) {
     why = "the write-ahead log cannot be used (journal mode " + mode + ")";
     return Opened::Failed;
   }
-  // With the log, a commit that is not synced still survives a killed process; syncing is
-  // left to the writer thread.
+  // With the log, a commit that is not synced still survives a killed process; a save syncs.
   rc = sqlite3_exec(raw,
                     "PRAGMA synchronous=NORMAL;"
                     "PRAGMA journal_size_limit=1048576;"
@@ -587,21 +220,68 @@ Opened KeyValueStore::Impl::open(bool waitForLocks, std::string& why) {
     why = "integrity check: " + check;
     return existed ? Opened::Unusable : Opened::Failed;
   }
+  if (!st.prepareOn(raw)) return fault(sqlite3_errcode(raw));
+  // Within the wait for the lock above: a fold that cannot happen now must not happen later,
+  // over what this run would have saved, so the run keeps its progress in memory instead.
+  std::string foldFault;
+  bool folded = store_frame_log::foldAndDelete(raw, st, path, foldFault);
   Opened loaded = load(why);
   if (loaded != Opened::Yes) return loaded;
-
-  if (!st.prepareOn(raw)) return fault(sqlite3_errcode(raw));
+  if (!folded) {
+    why = "the frame log an older version left cannot be written into it now (" + foldFault +
+          "); it is left for the next start";
+    return Opened::Failed;
+  }
   sqlite3_busy_timeout(raw, waitForLocks ? kOpenBusyMs : 0);
   // Replaces the automatic checkpoint, which would sync on the main thread.
   sqlite3_wal_hook(
       raw,
       [](void* self, sqlite3*, const char*, int pages) {
         auto& impl = *static_cast<Impl*>(self);
-        if (pages >= kCheckpointPages && impl.syncer) impl.syncer->request();
+        if (pages >= kCheckpointPages && impl.checkpointer) impl.checkpointer->request();
         return SQLITE_OK;
       },
       this);
   return Opened::Yes;
+}
+
+Opened KeyValueStore::Impl::openReadOnly(std::string& why) {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) {
+    why = "there is no such file";
+    return Opened::Failed;
+  }
+  // Read-only media cannot take SQLite's shared-memory file; without a write-ahead log beside
+  // it, the file alone holds everything and is read as it stands.
+  const bool hasLog = fs::exists(path + "-wal", ec);
+  std::vector<const char*> ways = {"mode=ro"};
+  if (!hasLog) ways.push_back("immutable=1");
+  for (const char* query : ways) {
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(addressOf(path, query).c_str(), &raw,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    db.reset(raw);
+    if (rc == SQLITE_OK) {
+      sqlite3_extended_result_codes(raw, 1);
+      sqlite3_busy_timeout(raw, kOpenBusyMs);
+      rc = SQLITE_OK;
+      std::string tables = single(raw, "SELECT count(*) FROM sqlite_schema WHERE name = 'kv'", rc);
+      if (rc == SQLITE_OK) {
+        if (tables == "0") return Opened::Yes;  // a file no store has written yet
+        Opened loaded = load(why);
+        if (loaded == Opened::Yes) {
+          if (fs::exists(path + "-frames0", ec) || fs::exists(path + "-frames1", ec))
+            log::warning("save store: " + inQuotes(path) +
+                         " is read as it stands, without the frame log an older version left");
+          return loaded;
+        }
+        continue;
+      }
+    }
+    why = faultText(raw, rc);
+  }
+  if (hasLog) why += "; its write-ahead log cannot be read without the folder being writable";
+  return Opened::Failed;
 }
 
 Opened KeyValueStore::Impl::load(std::string& why) {
@@ -654,7 +334,7 @@ Opened KeyValueStore::Impl::load(std::string& why) {
                      ": it holds no value");
         continue;
     }
-    values.insert_or_assign(std::move(key), std::move(slot));
+    values.put(std::move(key), std::move(slot));
   }
   if (rc != SQLITE_DONE) {
     why = faultText(db.get(), rc);
@@ -669,107 +349,57 @@ void KeyValueStore::Impl::close() {
   db.reset();
 }
 
-Slot& KeyValueStore::Impl::write(std::string_view key, Type type) {
-  auto it = values.find(key);
-  if (it == values.end()) it = values.emplace(std::string(key), Slot{}).first;
-  Slot& slot = it->second;
-  slot.type = type;
-  slot.present = true;
-  if (db && !slot.dirty) {
-    slot.dirty = true;
-    dirty.push_back(&*it);
-  }
-  return slot;
-}
-
-void KeyValueStore::Impl::remove(std::string_view key) {
-  auto it = values.find(key);
-  if (it == values.end() || !it->second.present) return;
-  if (!db) {
-    values.erase(it);
-    return;
-  }
-  // Kept until the commit, which deletes the row and then the entry.
-  Slot& slot = it->second;
-  slot.present = false;
-  slot.s.clear();
-  if (!slot.dirty) {
-    slot.dirty = true;
-    dirty.push_back(&*it);
-  }
-}
-
-void KeyValueStore::Impl::removeAll() {
-  values.clear();
-  dirty.clear();
-  if (db) clearAll = true;
-}
-
-bool KeyValueStore::Impl::writePending(std::string& why) {
+bool KeyValueStore::Impl::writePending(bool durable, std::string& why) {
   sqlite3* raw = db.get();
   auto failed = [&] {
-    why = sqlite3_errmsg(raw);
+    why = faultText(raw, sqlite3_extended_errcode(raw));
     return false;
   };
-  if (!run(st.begin.get())) return failed();
-  if (clearAll && !run(st.eraseAll.get())) return failed();
-  for (const Map::value_type* entry : dirty) {
-    const Slot& slot = entry->second;
-    if (!writeRow(st, entry->first, slot.present, slot.type, slot.i, slot.f, slot.s))
-      return failed();
+  if (!st.beginTransaction(db.get(), durable)) return failed();
+  if (values.clearsAll() && !run(st.eraseAll.get())) return failed();
+  if (!values.forEachPending([&](const std::string& key, const Slot& slot) {
+        return st.writeRow(key, slot.present, slot.type, slot.i, slot.f, slot.s);
+      }))
+    return failed();
+  // A save with nothing new still has a commit to sync the log with.
+  if (durable && !run(st.noteSaved.get())) return failed();
+  if (!st.commitTransaction()) return failed();
+  if (durable && !folderSynced) {
+    // A newly made file is only durable once its folder entry is.
+    if (!store_files::syncFolder(dir, why)) return false;
+    folderSynced = true;
   }
-  return run(st.commitTx.get()) || failed();
-}
-
-bool KeyValueStore::Impl::logPending(std::string& why) {
-  record.begin(sequence + 1);
-  if (clearAll) record.clear();
-  for (const Map::value_type* entry : dirty) {
-    const Slot& slot = entry->second;
-    if (slot.present)
-      record.set(entry->first, slot.type, slot.i, slot.f, slot.s);
-    else
-      record.remove(entry->first);
-  }
-  if (!frames->append(record.end(), why)) return false;
-  ++sequence;
-  if (syncer) syncer->logged();
   return true;
 }
 
-bool KeyValueStore::Impl::commit(bool wait) {
-  if (!db || !hasUnsaved()) return true;
-  // The frame log is this store's alone; SQLite's file is shared with the writer thread.
+bool KeyValueStore::Impl::commit(Commit how) {
+  const bool durable = how == Commit::Durable;
+  if (!writable() || (!durable && !values.hasPending())) return true;
+  // The file is shared with the writer thread, which holds it while it starts a new log.
   std::unique_lock file(fileMutex, std::defer_lock);
-  if (!frames) {
-    if (wait)
-      file.lock();
-    else if (!file.try_lock())
-      return false;
+  if (how == Commit::Frame) {
+    if (!file.try_lock()) return false;
+  } else {
+    file.lock();
   }
   std::string why;
-  if (frames ? !logPending(why) : !writePending(why)) {
-    if (!sqlite3_get_autocommit(db.get())) run(st.rollback.get());
-    writeFault = "cannot write to " + inQuotes(path) + " (" + why + ")";
+  if (!writePending(durable, why)) {
+    st.abandon(db.get());
+    if (durable) unsynced = true;
+    writeFault = (durable ? "cannot save to " : "cannot write to ") + inQuotes(path) + " (" +
+                 why + ")";
     if (!failing)
       log::error("save store: " + writeFault +
                  "; the changes are kept and written at the next commit");
     failing = true;
     return false;
   }
+  values.committed();
+  if (durable) unsynced = false;
+  if (unsynced) return true;  // the fault stands until a save reaches the disk
   if (failing) log::info("save store: writing to " + inQuotes(path) + " works again");
   failing = false;
   writeFault.clear();
-  for (Map::value_type* entry : dirty) {
-    entry->second.dirty = false;
-    if (!entry->second.present) values.erase(values.find(entry->first));
-  }
-  dirty.clear();
-  clearAll = false;
-  if (syncWanted) {
-    syncWanted = false;
-    syncer->request();
-  }
   return true;
 }
 
@@ -777,11 +407,12 @@ std::string KeyValueStore::fileIn(const std::string& dataDir) {
   return (fs::path(dataDir) / kFileName).string();
 }
 
-KeyValueStore::KeyValueStore(std::string dataDir)
-    : impl_(std::make_unique<Impl>(std::move(dataDir), true)) {}
+KeyValueStore::KeyValueStore(std::string dataDir, Access access)
+    : impl_(std::make_unique<Impl>(std::move(dataDir), access, true)) {}
 
 KeyValueStore::KeyValueStore(Engine& engine)
-    : impl_(std::make_unique<Impl>(engine.options().dataDir, false)), engine_(&engine) {
+    : impl_(std::make_unique<Impl>(engine.options().dataDir, Access::ReadWrite, false)),
+      engine_(&engine) {
   engine.addSystem(*this);
 }
 
@@ -790,76 +421,52 @@ KeyValueStore::~KeyValueStore() {
 }
 
 int KeyValueStore::getInt(std::string_view key) const {
-  const Slot* slot = impl_->find(key);
+  const Slot* slot = impl_->values.find(key);
   return slot && slot->type == Type::Int ? slot->i : 0;
 }
 
 float KeyValueStore::getFloat(std::string_view key) const {
-  const Slot* slot = impl_->find(key);
+  const Slot* slot = impl_->values.find(key);
   return slot && slot->type == Type::Float ? slot->f : 0.0f;
 }
 
 std::string KeyValueStore::getString(std::string_view key) const {
-  const Slot* slot = impl_->find(key);
+  const Slot* slot = impl_->values.find(key);
   return slot && slot->type == Type::String ? slot->s : std::string();
 }
 
-void KeyValueStore::setInt(std::string_view key, int value) { impl_->write(key, Type::Int).i = value; }
+void KeyValueStore::setInt(std::string_view key, int value) {
+  impl_->values.write(key, Type::Int, impl_->writable()).i = value;
+}
 
 void KeyValueStore::setFloat(std::string_view key, float value) {
-  impl_->write(key, Type::Float).f = value;
+  impl_->values.write(key, Type::Float, impl_->writable()).f = value;
 }
 
 void KeyValueStore::setString(std::string_view key, std::string_view value) {
-  impl_->write(key, Type::String).s.assign(value);
+  impl_->values.write(key, Type::String, impl_->writable()).s.assign(value);
 }
 
-bool KeyValueStore::has(std::string_view key) const { return impl_->find(key) != nullptr; }
+bool KeyValueStore::has(std::string_view key) const { return impl_->values.find(key) != nullptr; }
 
-void KeyValueStore::remove(std::string_view key) { impl_->remove(key); }
+void KeyValueStore::remove(std::string_view key) { impl_->values.remove(key, impl_->writable()); }
 
-void KeyValueStore::removeAll() { impl_->removeAll(); }
+void KeyValueStore::removeAll() { impl_->values.removeAll(impl_->writable()); }
 
-void KeyValueStore::save() {
-  if (!impl_->db) return;
-  // The commit does not sync; the sync is the writer thread's. Should that thread be starting a
-  // new log just now, the commit waits for it rather than going to a later frame, which a
-  // killed process would never reach.
-  if (impl_->commit(true))
-    impl_->syncer->request();
-  else
-    impl_->syncWanted = true;
-}
+void KeyValueStore::save() { impl_->commit(Impl::Commit::Durable); }
 
-std::vector<KeyValueStore::Entry> KeyValueStore::entries() const {
-  std::vector<Entry> list;
-  for (const auto& [key, slot] : impl_->values) {
-    if (!slot.present) continue;
-    std::string text;
-    switch (slot.type) {
-      case Type::Int: text = std::to_string(slot.i); break;
-      case Type::Float: {
-        char digits[32];
-        auto end = std::to_chars(digits, digits + sizeof digits, slot.f).ptr;
-        text.assign(digits, end);
-        break;
-      }
-      case Type::String: text = slot.s; break;
-    }
-    list.push_back({key, slot.type, std::move(text)});
-  }
-  std::sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
-  return list;
-}
+std::vector<KeyValueStore::Entry> KeyValueStore::entries() const { return impl_->values.entries(); }
 
 const std::string& KeyValueStore::path() const { return impl_->path; }
 
-bool KeyValueStore::isPersistent() const { return impl_->db != nullptr; }
+bool KeyValueStore::isPersistent() const { return impl_->writable(); }
 
 bool KeyValueStore::hasUnsavedChanges() const { return impl_->hasUnsaved(); }
 
 const std::string& KeyValueStore::fault() const { return impl_->writeFault; }
 
-void KeyValueStore::endOfFrame() { impl_->commit(); }
+void KeyValueStore::endOfFrame() {
+  impl_->commit(impl_->unsynced ? Impl::Commit::Durable : Impl::Commit::Frame);
+}
 
 }  // namespace citybus

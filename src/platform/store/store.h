@@ -3,15 +3,12 @@
 //
 // Each key holds one int, float or string. A missing key reads 0, 0.0 or ""; reading a key as
 // another type than it holds reads the missing value. Reads are served from memory. The writes
-// of a frame are committed at the end of that frame as one record appended to the store's frame
-// log (a killed process keeps it), which a writer thread folds into SQLite (WAL) within a tenth
-// of a second; `save()` commits at once and has the writer thread make the data durable. A
-// second store on the same file while the first is open (`citybus profile` beside the game)
-// commits to SQLite itself, and sees what the first has not folded yet only once it is folded.
-// A file SQLite finds corrupt is logged,
-// moved aside with a timestamp, and play goes on with a fresh store; a file that cannot be
-// opened for another reason (no permission, a lock, a full disk) is left alone and the run goes
-// on in memory, saying why. A failed commit (a full disk) is logged and retried at the next one.
+// of a frame are committed at the end of that frame as one SQLite transaction (WAL, not synced:
+// a killed process keeps it, a power cut may not); `save()` commits and syncs before it
+// returns, so what it saved survives a power cut. A file SQLite finds corrupt is logged, moved
+// aside with a timestamp, and play goes on with a fresh store; a file that cannot be opened for
+// another reason (no permission, a lock, a full disk) is left alone and the run goes on in
+// memory, saying why. A failed commit (a full disk) is logged and retried at the next one.
 
 #include <memory>
 #include <string>
@@ -26,6 +23,8 @@ namespace citybus {
 class KeyValueStore : public EngineSystem {
  public:
   using Type = StoreValueType;
+  // A read-only store reads a file on media it cannot write, and keeps writes in memory.
+  enum class Access { ReadWrite, ReadOnly };
   struct Entry {
     std::string key;
     Type type;
@@ -33,8 +32,9 @@ class KeyValueStore : public EngineSystem {
     bool operator==(const Entry&) const = default;
   };
 
-  // Opens (or creates) the store file in `dataDir`; an empty `dataDir` keeps it in memory.
-  explicit KeyValueStore(std::string dataDir);
+  // Opens (or, to write, creates) the store file in `dataDir`; an empty `dataDir` keeps it in
+  // memory.
+  explicit KeyValueStore(std::string dataDir, Access access = Access::ReadWrite);
   // The file a store in `dataDir` keeps, whether or not it exists yet.
   static std::string fileIn(const std::string& dataDir);
   // The engine's store, in the engine's data folder; it commits at the end of every frame.
@@ -50,21 +50,23 @@ class KeyValueStore : public EngineSystem {
   bool has(std::string_view key) const;
   void remove(std::string_view key);
   void removeAll();
-  // Commits now and makes everything written so far durable.
+  // Commits now and makes everything written so far durable: when it returns without a fault,
+  // it is on the disk.
   void save();
 
   // Every key, in key order.
   std::vector<Entry> entries() const;
   // The store's file; empty for a store kept in memory.
   const std::string& path() const;
-  // Whether the store is backed by its file (false in memory, or when the file could not be
-  // opened or created and the run goes on in memory).
+  // Whether the store is backed by its file (false in memory, read-only, or when the file could
+  // not be opened or created and the run goes on in memory).
   bool isPersistent() const;
   // Whether some writes are not yet committed (between frames, or while writing fails and they
-  // wait for the next commit).
+  // wait for the next commit), or the last save did not reach the disk.
   bool hasUnsavedChanges() const;
   // Why the file does not hold what was written ("cannot open \"...\" (Permission denied)"):
-  // opening it failed, or the latest commit did; empty while the file takes every write.
+  // opening it failed, or the latest commit or save did; empty while the file takes every
+  // write (or, read-only, while it could be read).
   const std::string& fault() const;
 
   // Commits the writes of this frame.
