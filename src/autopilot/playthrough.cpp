@@ -7,6 +7,7 @@
 #include "mission/route_status.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/scene_file.h"
 #include "platform/scene_manager.h"
 #include "platform/store.h"
 #include "platform/ui.h"
@@ -25,23 +26,6 @@ constexpr float kStallMargin = 60;
 constexpr double kProgressEvery = 0.5;
 // Game seconds a city may take to put its bus there once the route has started.
 constexpr float kBusWait = 1;
-
-// A log line as one line: a heading that ends in ":" (a scene that failed to load) takes the
-// first of the lines below it, and the others are counted.
-std::string oneLine(const std::string& text) {
-  size_t end = text.find('\n');
-  if (end == std::string::npos) return text;
-  std::string line = text.substr(0, end);
-  size_t start = end + 1;
-  if (!line.empty() && line.back() == ':') {
-    end = text.find('\n', start);
-    line += " " + text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (end == std::string::npos) return line;
-    start = end + 1;
-  }
-  size_t more = 1 + std::count(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(), '\n');
-  return line + " (and " + std::to_string(more) + " more)";
-}
 
 void addReason(PlayResult& out, const std::string& reason) {
   out.reason += (out.reason.empty() ? "" : "; ") + reason;
@@ -117,21 +101,28 @@ std::string displayName(const PlayRequest& request) {
 bool Playthrough::press(std::string_view path) {
   SceneObject* o = engine_.world().find(path);
   Button* button = o ? o->getComponent<Button>() : nullptr;
-  if (!button) {
-    log::error("the menu shows no button \"" + std::string(path) + "\"");
-    return false;
-  }
+  if (!button) return menuProblem("the menu shows no button \"" + std::string(path) + "\"");
   button->click();
   engine_.runFrame(kFrameTime);
   return true;
+}
+
+bool Playthrough::menuProblem(std::string problem) {
+  log::error(problem);
+  if (!menuProblem_) menuProblem_ = std::move(problem);
+  return false;
+}
+
+std::optional<std::string> Playthrough::firstFault() const {
+  if (const auto& failure = engine_.content().firstFailure()) return failure->line();
+  return menuProblem_;
 }
 
 void Playthrough::fail(PlayResult& out, std::string_view otherwise) {
   out.result = "failed";
   out.success = false;
   out.fault = PlayResult::Fault::Content;
-  std::optional<std::string> first = engine_.log().firstError();
-  addReason(out, first ? oneLine(*first) : std::string(otherwise));
+  addReason(out, firstFault().value_or(std::string(otherwise)));
 }
 
 void Playthrough::checkSaved(PlayResult& out) {
@@ -148,8 +139,7 @@ bool Playthrough::openThroughMenu(const PlayRequest& request) {
   auto showing = [&](std::string_view path) { return world.find(path) != nullptr; };
   auto waitFor = [&](std::string_view path) {
     if (engine_.runUntil([&] { return showing(path); }, kMenuWait, kFrameTime)) return true;
-    log::error("the menu did not show \"" + std::string(path) + "\"");
-    return false;
+    return menuProblem("the menu did not show \"" + std::string(path) + "\"");
   };
   engine_.runFrame(kFrameTime);
   if (showing("FirstRun/FirstScreen") && !press("FirstRun/FirstScreen/Start")) return false;
@@ -160,10 +150,8 @@ bool Playthrough::openThroughMenu(const PlayRequest& request) {
   if (request.kind == PlayRequest::Kind::Mission) {
     int page = (request.number - 1) / 10;
     static constexpr const char* kPages[] = {"Missions", "Missions2", "Missions3"};
-    if (page < 0 || page > 2) {
-      log::error("the menu has no page for mission " + std::to_string(request.number));
-      return false;
-    }
+    if (page < 0 || page > 2)
+      return menuProblem("the menu has no page for mission " + std::to_string(request.number));
     return press(menu + "Tabs/Page" + std::to_string(page + 1)) &&
            press(menu + kPages[page] + "/" + std::to_string(request.number));
   }
@@ -257,8 +245,7 @@ void Playthrough::drive(const PlayRequest& request,
     } else {
       std::optional<RouteStatus> latest = routes.status();
       if (!latest) {
-        std::optional<std::string> first = engine_.log().firstError();
-        addReason(out, first ? oneLine(*first) : "the route controller went away before the end");
+        addReason(out, firstFault().value_or("the route controller went away before the end"));
         break;
       }
       route = latest;
@@ -279,11 +266,9 @@ void Playthrough::drive(const PlayRequest& request,
         break;
       }
       if (route->timeLeft < -kStallMargin) {
-        std::optional<std::string> first = engine_.log().firstError();
-        addReason(out, first ? oneLine(*first)
-                             : "still driving " + stopsText() + ", " +
-                                   std::to_string(static_cast<int>(kStallMargin)) +
-                                   " s past the time limit");
+        addReason(out, firstFault().value_or("still driving " + stopsText() + ", " +
+                                             std::to_string(static_cast<int>(kStallMargin)) +
+                                             " s past the time limit"));
         break;
       }
     }

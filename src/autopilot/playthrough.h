@@ -101,17 +101,24 @@ class Playthrough {
              PlayResult& out);
   // Presses the menu's buttons by name as a player would: past the first-run screen, the main
   // screen's play button, the page that holds the choice and its button, buying a free map on
-  // the buying screen when it is offered. False, with the missing button or screen in the log.
+  // the buying screen when it is offered. False, with the missing button or screen kept as the
+  // menu's problem.
   bool openThroughMenu(const PlayRequest& request);
   // Presses a showing button and runs the frame; false when there is none at `path`.
   bool press(std::string_view path);
-  // Ends `out` as failed for want of content: its reason is the first error logged, else
+  // Keeps the first thing the menu did not offer, and logs it.
+  bool menuProblem(std::string problem);
+  // The run's first fault: the first content failure the engine met, else the menu's first
+  // problem; none when the run met neither.
+  std::optional<std::string> firstFault() const;
+  // Ends `out` as failed for want of content: its reason is the run's first fault, else
   // `otherwise`.
   void fail(PlayResult& out, std::string_view otherwise);
   // Whether the store kept what the run changed; when not, says so in `out`.
   void checkSaved(PlayResult& out);
 
   Engine& engine_;
+  std::optional<std::string> menuProblem_;
 };
 
 }  // namespace citybus

@@ -99,13 +99,10 @@ class Checker {
     for (size_t i = 0; i < scenes.size(); ++i) {
       const std::string& scene = scenes[i];
       if (progress_) progress_("scene " + quoted(scene), i, scenes.size());
-      size_t logged = log::lines().size();
       if (!engine_.scenes().loadNow(scene)) {
-        // The load has logged why.
         std::string why;
-        std::vector<std::string> lines = log::lines();
-        for (size_t l = std::min(logged, lines.size()); l < lines.size(); ++l)
-          why += "\n  " + lines[l];
+        if (const auto& failure = engine_.content().lastFailure())
+          for (const ContentFault& f : failure->faults) why += "\n  " + describe(f);
         add({"table", -1, 0, scene, "", "", "", quoted(scene) + ": the scene cannot be loaded" + why});
         continue;
       }

@@ -77,6 +77,21 @@ TEST(BrokenInput, SaysWhatWentWrongInTheLineTheJsonAndTheExitStatus) {
        "{dir}/content/templates/bus_modern.json: cannot be read",
        "error: template \"bus_modern\" failed to load:", "failed",
        "template \"bus_modern\" failed to load"},
+      // The run's reason is the content's fault as the loader recorded it, whatever errors were
+      // logged before it (here the language table's, which the menu meets first).
+      {"a missing bus template, after an error of the language table",
+       [](const ContentDir& d, auto&) -> std::vector<std::string> {
+         fs::copy(CITYBUS_CONTENT_DIR, d.path("content"), fs::copy_options::recursive);
+         fs::remove(d.path("content/templates/bus_modern.json"));
+         fs::remove(d.path("content/text/languages.txt"));
+         return {"--data-dir", d.path("data"), "--content", d.path("content"), "autoplay",
+                 "--mission", "1"};
+       },
+       3,
+       "; template \"bus_modern\" failed to load: "
+       "{dir}/content/templates/bus_modern.json: cannot be read",
+       "error: language table: ", "failed",
+       "template \"bus_modern\" failed to load"},
       {"a missing content folder",
        [](const ContentDir& d, auto&) -> std::vector<std::string> {
          return {"--data-dir", d.path("data"), "--content", d.path("nowhere"), "autoplay",

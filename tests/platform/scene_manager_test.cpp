@@ -3,6 +3,7 @@
 #include "support/content_dir.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/scene_file.h"
 #include "platform/scene_manager.h"
 
 using namespace citybus;
@@ -79,7 +80,7 @@ TEST_F(Scenes, BackgroundLoadHoldsBelowOneUntilActivationIsAllowed) {
   EXPECT_EQ(engine->scenes().activeIndex(), 2);
 }
 
-TEST_F(Scenes, AFailedLoadKeepsTheCurrentSceneAndIsLogged) {
+TEST_F(Scenes, AFailedLoadKeepsTheCurrentSceneAndIsRecordedAsAValue) {
   content.scene("City", R"({"objects": [{"name": "Road", "components": [{"type": "Nope"}]}]})");
   ASSERT_TRUE(engine->scenes().loadNow("Menu"));
   log::clear();
@@ -91,8 +92,27 @@ TEST_F(Scenes, AFailedLoadKeepsTheCurrentSceneAndIsLogged) {
   EXPECT_NE(world().find("Menu"), nullptr);
   EXPECT_TRUE(log::contains("City.json:/objects/0/components/0/type"));
 
+  // The fault itself, not its log line, reaches whoever asks: the load and the content loader.
+  ASSERT_TRUE(load->failure().has_value());
+  EXPECT_EQ(load->failure()->heading, "scene \"City\" failed to load");
+  ASSERT_EQ(load->failure()->faults.size(), 1u);
+  EXPECT_EQ(load->failure()->faults[0].file, content.path("scenes/City.json"));
+  EXPECT_EQ(load->failure()->faults[0].pointer, "/objects/0/components/0/type");
+  EXPECT_NE(load->failure()->faults[0].message.find("Nope"), std::string::npos);
+
+  // Later failures are the latest; the first stays the run's.
+  log::error("an unrelated error");
   engine->scenes().load(7);
+  engine->runFrame();
   EXPECT_TRUE(log::contains("no scene at build position 7"));
+  const ContentLoader& loader = engine->content();
+  ASSERT_TRUE(loader.firstFailure().has_value());
+  EXPECT_EQ(loader.firstFailure()->faults[0].pointer, "/objects/0/components/0/type");
+  EXPECT_EQ(loader.firstFailure()->line(),
+            "scene \"City\" failed to load: " + content.path("scenes/City.json") +
+                ":/objects/0/components/0/type: " + loader.firstFailure()->faults[0].message);
+  ASSERT_TRUE(loader.lastFailure().has_value());
+  EXPECT_EQ(loader.lastFailure()->line(), "no scene at build position 7");
 }
 
 TEST_F(Scenes, NewSceneObjectsStartAtTheNextFrame) {

@@ -7,11 +7,26 @@ std::string describe(const std::vector<ContentFault>& faults) {
   std::string s;
   for (const auto& f : faults) {
     if (!s.empty()) s += "\n";
-    s += f.file + ":" + (f.pointer.empty() ? "" : f.pointer + ":") + " " + f.message;
+    s += describe(f);
   }
   return s;
 }
 }  // namespace
+
+std::string describe(const ContentFault& f) {
+  return f.file + ":" + (f.pointer.empty() ? "" : f.pointer + ":") + " " + f.message;
+}
+
+std::string LoadFailure::text() const {
+  return faults.empty() ? heading : heading + ":\n" + describe(faults);
+}
+
+std::string LoadFailure::line() const {
+  if (faults.empty()) return heading;
+  std::string s = heading + ": " + describe(faults.front());
+  if (faults.size() > 1) s += " (and " + std::to_string(faults.size() - 1) + " more)";
+  return s;
+}
 
 ContentError::ContentError(std::vector<ContentFault> faults)
     : std::runtime_error(describe(faults)), faults_(std::move(faults)) {}

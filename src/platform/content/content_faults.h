@@ -24,6 +24,22 @@ class ContentError : public std::runtime_error {
   std::vector<ContentFault> faults_;
 };
 
+// One fault as a line: "file:pointer: message".
+std::string describe(const ContentFault& fault);
+
+// A load that failed, as a value a run can carry to its result: what failed ("scene \"0-Menu\"
+// failed to load", "the build list cannot be read") and every fault it met (none when the
+// heading says it all, "no scene at build position 7").
+struct LoadFailure {
+  std::string heading;
+  std::vector<ContentFault> faults;
+
+  // The heading, then one fault a line: what the log shows.
+  std::string text() const;
+  // On one line: the heading, the first fault and how many more there are.
+  std::string line() const;
+};
+
 // The faults of one load. A file can hold millions of faulty values; beyond the first
 // kMaxReported only their number is kept, so that a hostile file cannot fill the memory or the
 // log.

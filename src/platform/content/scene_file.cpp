@@ -88,6 +88,12 @@ std::shared_ptr<const ParsedFile> ContentLoader::templateFile(std::string_view n
 
 void ContentLoader::clearCache() { templates_.clear(); }
 
+void ContentLoader::recordFailure(LoadFailure failure) {
+  log::error(failure.text());
+  if (!firstFailure_) firstFailure_ = failure;
+  lastFailure_ = std::move(failure);
+}
+
 std::vector<std::unique_ptr<SceneObject>> ContentLoader::buildScene(const ParsedFile& file) {
   SceneBuilder b([this](std::string_view n) { return templateFile(n); }, world_, types_);
   std::vector<std::unique_ptr<SceneObject>> roots;
@@ -130,7 +136,7 @@ SceneObject* ContentLoader::instantiate(std::string_view templateName, SceneObje
   try {
     return &spawn(templateName, parent, nullptr, nullptr);
   } catch (const ContentError& e) {
-    log::error("template \"" + std::string(templateName) + "\" failed to load:\n" + e.what());
+    recordFailure({"template \"" + std::string(templateName) + "\" failed to load", e.faults()});
     return nullptr;
   }
 }
@@ -140,7 +146,7 @@ SceneObject* ContentLoader::instantiate(std::string_view templateName, Vec3 posi
   try {
     return &spawn(templateName, parent, &position, &rotation);
   } catch (const ContentError& e) {
-    log::error("template \"" + std::string(templateName) + "\" failed to load:\n" + e.what());
+    recordFailure({"template \"" + std::string(templateName) + "\" failed to load", e.faults()});
     return nullptr;
   }
 }

@@ -14,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,7 +60,7 @@ class ContentLoader {
   std::vector<std::unique_ptr<SceneObject>> buildScene(const ParsedFile& file);
 
   // Instantiates a template into the world, under `parent` or as a root, and runs its
-  // lifecycle. On a fault it logs the file and pointer and returns null.
+  // lifecycle. On a fault it records the failure (recordFailure) and returns null.
   SceneObject* instantiate(std::string_view templateName, SceneObject* parent = nullptr);
   SceneObject* instantiate(std::string_view templateName, Vec3 position, Quat rotation,
                            SceneObject* parent = nullptr);
@@ -68,6 +69,12 @@ class ContentLoader {
 
   // Forgets parsed templates, so that edited files are read again.
   void clearCache();
+
+  // Logs a failed load of this content (a scene, a template, the build list) and keeps it: the
+  // first, for the result of the run that met it, and the latest, for the caller of that load.
+  void recordFailure(LoadFailure failure);
+  const std::optional<LoadFailure>& firstFailure() const { return firstFailure_; }
+  const std::optional<LoadFailure>& lastFailure() const { return lastFailure_; }
 
  private:
   SceneObject& spawn(std::string_view templateName, SceneObject* parent, const Vec3* position,
@@ -80,6 +87,8 @@ class ContentLoader {
   std::vector<std::string> buildList_;
   bool buildListRead_ = false;
   std::map<std::string, std::shared_ptr<const ParsedFile>, std::less<>> templates_;
+  std::optional<LoadFailure> firstFailure_;
+  std::optional<LoadFailure> lastFailure_;
 };
 
 }  // namespace citybus

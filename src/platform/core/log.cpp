@@ -41,7 +41,6 @@ bool echoes(Level level) {
 
 void Buffer::add(Level level, std::string line) {
   std::lock_guard lock(mutex_);
-  if (level == Level::Error && !firstError_) firstError_ = line.substr(kErrorPrefix.size());
   lines_.push_back(std::move(line));
   if (lines_.size() > kKeep) lines_.pop_front();
 }
@@ -58,15 +57,9 @@ bool Buffer::contains(std::string_view fragment) const {
   return false;
 }
 
-std::optional<std::string> Buffer::firstError() const {
-  std::lock_guard lock(mutex_);
-  return firstError_;
-}
-
 void Buffer::clear() {
   std::lock_guard lock(mutex_);
   lines_.clear();
-  firstError_.reset();
 }
 
 Buffer& bound() { return t_bound ? *t_bound : processBuffer(); }

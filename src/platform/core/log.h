@@ -10,7 +10,6 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,16 +42,12 @@ class Buffer {
 
   void add(Level level, std::string line);
   std::vector<std::string> lines() const;
-  // The first error written since the buffer was made or cleared, without its "error: ", even
-  // once the buffer has dropped the line: what a failed run names as its cause.
-  std::optional<std::string> firstError() const;
   bool contains(std::string_view fragment) const;
   void clear();
 
  private:
   mutable std::mutex mutex_;
   std::deque<std::string> lines_;
-  std::optional<std::string> firstError_;
 };
 
 // The buffer the calling thread writes to.

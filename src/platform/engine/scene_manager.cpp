@@ -35,7 +35,7 @@ void SceneManager::load(std::string_view name) { request(std::string(name), fals
 void SceneManager::load(int buildIndex) {
   std::string name = nameAt(buildIndex);
   if (name.empty()) {
-    log::error("no scene at build position " + std::to_string(buildIndex));
+    content_.recordFailure({"no scene at build position " + std::to_string(buildIndex), {}});
     return;
   }
   load(name);
@@ -48,9 +48,8 @@ std::shared_ptr<SceneLoad> SceneManager::loadAsync(std::string_view name) {
 std::shared_ptr<SceneLoad> SceneManager::loadAsync(int buildIndex) {
   std::string name = nameAt(buildIndex);
   if (name.empty()) {
-    log::error("no scene at build position " + std::to_string(buildIndex));
     auto failed = std::make_shared<SceneLoad>();
-    failed->failed_ = true;
+    failed->fail({"no scene at build position " + std::to_string(buildIndex), {}}, content_);
     return failed;
   }
   return loadAsync(name);
@@ -59,9 +58,11 @@ std::shared_ptr<SceneLoad> SceneManager::loadAsync(int buildIndex) {
 bool SceneManager::loadNow(std::string_view name) {
   try {
     auto file = ContentLoader::parse(content_.scenePath(name));
-    return activate(std::string(name), *file);
+    std::optional<LoadFailure> failure = activate(std::string(name), *file);
+    if (failure) content_.recordFailure(std::move(*failure));
+    return !failure;
   } catch (const ContentError& e) {
-    log::error("scene \"" + std::string(name) + "\" failed to load:\n" + e.what());
+    content_.recordFailure({"scene \"" + std::string(name) + "\" failed to load", e.faults()});
     return false;
   }
 }
@@ -72,7 +73,7 @@ int SceneManager::indexOf(std::string_view name) {
     for (size_t i = 0; i < list.size(); ++i)
       if (list[i] == name) return static_cast<int>(i);
   } catch (const ContentError& e) {
-    log::error(std::string("the build list cannot be read:\n") + e.what());
+    content_.recordFailure({"the build list cannot be read", e.faults()});
   }
   return -1;
 }
@@ -82,7 +83,7 @@ std::string SceneManager::nameAt(int buildIndex) {
     const auto& list = content_.buildList();
     if (buildIndex >= 0 && buildIndex < static_cast<int>(list.size())) return list[buildIndex];
   } catch (const ContentError& e) {
-    log::error(std::string("the build list cannot be read:\n") + e.what());
+    content_.recordFailure({"the build list cannot be read", e.faults()});
   }
   return {};
 }
@@ -106,9 +107,12 @@ void SceneManager::pollLoads() {
     try {
       l->parsed_ = l->parsing_.get();
       l->progress_ = kParsedProgress;
+    } catch (const ContentError& e) {
+      l->fail({"scene \"" + l->name_ + "\" failed to load", e.faults()}, content_);
     } catch (const std::exception& e) {
-      l->failed_ = true;
-      log::error("scene \"" + l->name_ + "\" failed to load:\n" + e.what());
+      l->fail({"scene \"" + l->name_ + "\" failed to load",
+               {{content_.scenePath(l->name_), "", e.what()}}},
+              content_);
     }
   }
 }
@@ -124,38 +128,43 @@ void SceneManager::activateDue() {
       try {
         l->parsed_ = ContentLoader::parse(content_.scenePath(l->name_));
       } catch (const ContentError& e) {
-        l->failed_ = true;
-        log::error("scene \"" + l->name_ + "\" failed to load:\n" + e.what());
+        l->fail({"scene \"" + l->name_ + "\" failed to load", e.faults()}, content_);
         continue;
       }
     } else if (!l->parsed_ || !l->allowActivation_) {
       return;  // later loads wait their turn
     }
     loads_.erase(loads_.begin());
-    if (activate(l->name_, *l->parsed_)) {
+    if (auto failure = activate(l->name_, *l->parsed_)) {
+      l->fail(std::move(*failure), content_);
+    } else {
       l->done_ = true;
       l->progress_ = 1;
-    } else {
-      l->failed_ = true;
     }
     l->parsed_.reset();
   }
 }
 
-bool SceneManager::activate(const std::string& name, const ParsedFile& file) {
+std::optional<LoadFailure> SceneManager::activate(const std::string& name,
+                                                  const ParsedFile& file) {
   std::vector<std::unique_ptr<SceneObject>> roots;
   try {
     roots = content_.buildScene(file);
   } catch (const ContentError& e) {
-    log::error("scene \"" + name + "\" failed to load:\n" + e.what());
-    return false;
+    return LoadFailure{"scene \"" + name + "\" failed to load", e.faults()};
   }
   world_.destroyAllButKept();
   world_.flushDestroyed();
   activeName_ = name;
   activeIndex_ = indexOf(name);
   world_.adopt(std::move(roots));
-  return true;
+  return std::nullopt;
+}
+
+void SceneLoad::fail(LoadFailure failure, ContentLoader& content) {
+  failed_ = true;
+  failure_ = failure;
+  content.recordFailure(std::move(failure));
 }
 
 }  // namespace citybus

@@ -5,9 +5,12 @@
 
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/content_faults.h"
 
 namespace citybus {
 
@@ -23,18 +26,23 @@ class SceneLoad {
   float progress() const { return progress_; }
   bool isDone() const { return done_; }
   bool failed() const { return failed_; }
+  // Why it failed, as the content loader recorded it; none while it has not.
+  const std::optional<LoadFailure>& failure() const { return failure_; }
   bool allowActivation() const { return allowActivation_; }
   void setAllowActivation(bool allow) { allowActivation_ = allow; }
   const std::string& sceneName() const { return name_; }
 
  private:
   friend class SceneManager;
+  void fail(LoadFailure failure, ContentLoader& content);
+
   std::string name_;
   std::future<std::shared_ptr<const ParsedFile>> parsing_;
   std::shared_ptr<const ParsedFile> parsed_;
   float progress_ = 0;
   bool done_ = false;
   bool failed_ = false;
+  std::optional<LoadFailure> failure_;
   bool allowActivation_ = true;
   bool background_ = true;
 };
@@ -46,12 +54,14 @@ class SceneManager {
   SceneManager(World& world, ContentLoader& content, bool deterministic);
   ~SceneManager();
 
-  // Replaces the scene at the end of this frame. Unknown names and positions are logged.
+  // Replaces the scene at the end of this frame. A load that fails (an unknown name or position,
+  // a faulty file) leaves the current scene and is recorded by the content loader
+  // (ContentLoader::recordFailure), which logs it.
   void load(std::string_view name);
   void load(int buildIndex);
   std::shared_ptr<SceneLoad> loadAsync(std::string_view name);
   std::shared_ptr<SceneLoad> loadAsync(int buildIndex);
-  // Replaces the scene now, outside the frame loop (start-up, tests). False, logged, on a fault.
+  // Replaces the scene now, outside the frame loop (start-up, tests). False, recorded, on a fault.
   bool loadNow(std::string_view name);
 
   int activeIndex() const { return activeIndex_; }
@@ -67,7 +77,8 @@ class SceneManager {
 
  private:
   std::shared_ptr<SceneLoad> request(std::string name, bool background);
-  bool activate(const std::string& name, const ParsedFile& file);
+  // Builds the parsed scene and, when it has no fault, replaces the current one.
+  std::optional<LoadFailure> activate(const std::string& name, const ParsedFile& file);
 
   World& world_;
   ContentLoader& content_;
