@@ -8,6 +8,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include <chrono>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -47,6 +48,11 @@ class LoopbackServer {
     if (port_ <= 0) throw std::runtime_error("the loopback server could not bind");
     // The socket listens once bound, so a request made before the thread accepts waits.
     thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // A stop before the thread runs would find nothing to stop and the thread would accept for
+    // ever: wait until it serves.
+    for (int i = 0; i < 10000 && !server_.is_running(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!server_.is_running()) throw std::runtime_error("the loopback server did not start");
   }
   void stop() {
     if (thread_.joinable()) {
