@@ -60,6 +60,7 @@ class FrontEnd {
   std::shared_ptr<Texture> captured() const { return captured_; }
   InputFeed& input() { return *input_; }
   const FrameStats& stats() const { return *stats_; }
+  SceneRenderer& sceneRenderer() { return *scene_; }
   Window& window() { return window_; }
   bool failed() const { return failed_; }
 

@@ -40,6 +40,7 @@ SceneRenderer::~SceneRenderer() {
   for (auto& [set, inst] : instances_) glDeleteBuffers(1, &inst.buffer);
   for (Program& p : programs_)
     if (p.id) glDeleteProgram(p.id);
+  if (shadedQuery_) glDeleteQueries(1, &shadedQuery_);
 }
 
 bool SceneRenderer::init() {
@@ -126,9 +127,9 @@ Mat4 SceneRenderer::modelOf(const SceneObject& o) {
   return poseMatrix(t.position(), rotation, t.lossyScale());
 }
 
-void SceneRenderer::drawRenderer(const MeshRenderer& r) {
+void SceneRenderer::drawRenderer(const MeshRenderer& r, Vec3 eye) {
   if (r.mesh == kBoxSetMesh) {
-    if (auto* set = r.object().getComponent<BoxSetCollider>()) drawBoxSet(r, *set);
+    if (auto* set = r.object().getComponent<BoxSetCollider>()) drawBoxSet(r, *set, eye);
     return;
   }
   const GpuMesh* m = meshOf(r);
@@ -145,25 +146,52 @@ void SceneRenderer::drawRenderer(const MeshRenderer& r) {
   setIdentityInstance();
   glDrawElements(GL_TRIANGLES, m->count, GL_UNSIGNED_INT, nullptr);
   ++drawCalls_;
+  triangles_ += m->count / 3;
 }
 
-void SceneRenderer::drawBoxSet(const MeshRenderer& r, const BoxSetCollider& set) {
+void SceneRenderer::drawBoxSet(const MeshRenderer& r, const BoxSetCollider& set, Vec3 eye) {
   const GpuMesh* m = mesh(kBoxSetPiece);
   if (!m) return;
   Instances& inst = instances_[&set];
   size_t n = std::min(set.centers().size(), set.sizes().size());
+  const Transform& t = r.object().transform();
   if (!inst.buffer || inst.count != n || inst.set.get() != &set) {
     inst.set = Ref<BoxSetCollider>(const_cast<BoxSetCollider*>(&set));
-    // Boxes are static, so the matrices are made once per set.
-    std::vector<Mat4> matrices(n);
+    // Boxes are static, so the matrices are made once per set; only their order changes.
+    inst.boxes.resize(n);
     for (size_t i = 0; i < n; ++i) {
       float yaw = i < set.yaws().size() ? set.yaws()[i] : 0;
-      matrices[i] = poseMatrix(set.centers()[i], Quat::euler(0, yaw, 0), set.sizes()[i]);
+      inst.boxes[i] = {poseMatrix(set.centers()[i], Quat::euler(0, yaw, 0), set.sizes()[i]),
+                       set.centers()[i], set.sizes()[i] * 0.5f, Quat::euler(0, yaw, 0).inverse()};
     }
+    inst.order.resize(n);
+    inst.sorted.resize(n);
     if (!inst.buffer) glGenBuffers(1, &inst.buffer);
     glBindBuffer(GL_ARRAY_BUFFER, inst.buffer);
-    glBufferData(GL_ARRAY_BUFFER, n * sizeof(Mat4), matrices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, n * sizeof(Mat4), nullptr, GL_DYNAMIC_DRAW);
     inst.count = n;
+    inst.sortedOnce = false;
+  }
+  // Nearest box first, so that the depth test spares the software renderer the walls the near
+  // blocks hide. The order changes slowly with the eye, so it is made again only once the eye
+  // has moved a little.
+  Vec3 s = t.lossyScale();
+  Vec3 local = t.rotation().inverse() * (eye - t.position());
+  local = {s.x != 0 ? local.x / s.x : 0, s.y != 0 ? local.y / s.y : 0, s.z != 0 ? local.z / s.z : 0};
+  if (!inst.sortedOnce || distance(local, inst.sortedFrom) > kResortDistance) {
+    inst.sortedOnce = true;
+    inst.sortedFrom = local;
+    for (size_t i = 0; i < n; ++i) {
+      const Box& b = inst.boxes[i];
+      Vec3 d = b.unturn * (local - b.center);  // the eye in the box's own axes
+      Vec3 out{std::max(std::abs(d.x) - b.half.x, 0.0f), std::max(std::abs(d.y) - b.half.y, 0.0f),
+               std::max(std::abs(d.z) - b.half.z, 0.0f)};
+      inst.order[i] = {dot(out, out), static_cast<uint32_t>(i)};
+    }
+    std::sort(inst.order.begin(), inst.order.end());
+    for (size_t i = 0; i < n; ++i) inst.sorted[i] = inst.boxes[inst.order[i].second].matrix;
+    glBindBuffer(GL_ARRAY_BUFFER, inst.buffer);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, n * sizeof(Mat4), inst.sorted.data());
   }
   const Material* mat = r.material();
   Color c = mat ? mat->color : Color{};
@@ -171,7 +199,6 @@ void SceneRenderer::drawBoxSet(const MeshRenderer& r, const BoxSetCollider& set)
   use(kWindows | (tex ? kTextured : 0));
   glUniform4f(current_->u.color, c.r, c.g, c.b, c.a);
   if (tex) glBindTexture(GL_TEXTURE_2D, tex);
-  const Transform& t = r.object().transform();
   Mat4 model = poseMatrix(t.position(), t.rotation(), t.lossyScale());
   glUniformMatrix4fv(current_->u.model, 1, GL_FALSE, model.m);
   glBindVertexArray(m->vao);
@@ -187,6 +214,7 @@ void SceneRenderer::drawBoxSet(const MeshRenderer& r, const BoxSetCollider& set)
   for (int i = 0; i < 4; ++i) glVertexAttribDivisor(kInstanceAttribute + i, 0);
   setIdentityInstance();
   ++drawCalls_;
+  triangles_ += static_cast<long>(m->count / 3) * static_cast<long>(inst.count);
 }
 
 // The scene's light is looked up once per scene; what was kept for the renderers of the last
@@ -238,6 +266,7 @@ void SceneRenderer::setFrameUniforms(const Program& p, const Mat4& viewProjectio
 
 void SceneRenderer::draw(int width, int height) {
   drawCalls_ = 0;
+  triangles_ = 0;
   RenderList& list = engine_.service<RenderList>();
   refreshScene();
   const Lighting& sky = lighting_ ? *lighting_ : kDefaultLight;
@@ -292,15 +321,25 @@ void SceneRenderer::draw(int width, int height) {
   }
   std::sort(solid_.begin(), solid_.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [key, r] : solid_) drawRenderer(*r);
+  if (countShaded_) {
+    if (!shadedQuery_) glGenQueries(1, &shadedQuery_);
+    glBeginQuery(GL_SAMPLES_PASSED, shadedQuery_);
+  }
+  for (const auto& [key, r] : solid_) drawRenderer(*r, eye);
   // See-through surfaces after the solid ones, so that what lies behind them is drawn.
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  for (const MeshRenderer* r : transparent_) drawRenderer(*r);
+  for (const MeshRenderer* r : transparent_) drawRenderer(*r, eye);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glBindVertexArray(0);
+  if (countShaded_) {
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLuint64 samples = 0;
+    glGetQueryObjectui64v(shadedQuery_, GL_QUERY_RESULT, &samples);
+    shadedPixels_ = static_cast<long>(samples);
+  }
 }
 
 }  // namespace citybus

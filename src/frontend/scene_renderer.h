@@ -37,6 +37,11 @@ class SceneRenderer {
   bool init();
   void draw(int width, int height);
   int drawCalls() const { return drawCalls_; }
+  long triangles() const { return triangles_; }  // of the last frame
+  // While on, every frame counts the pixels its surfaces shaded (those that passed the depth
+  // test), for measuring; the count waits for the frame's drawing, so it is off in play.
+  void countShadedPixels(bool on) { countShaded_ = on; }
+  long shadedPixels() const { return shadedPixels_; }  // of the last frame counted
 
  private:
   struct GpuMesh {
@@ -44,11 +49,22 @@ class SceneRenderer {
     int count = 0;
     float radius = 0;  // of the sphere about the mesh's origin that holds it
   };
+  struct Box {
+    Mat4 matrix;
+    Vec3 center, half;
+    Quat unturn;  // from the set's axes into the box's own
+  };
   struct Instances {
     Ref<BoxSetCollider> set;  // a new set at a dead one's address is not taken for it
     unsigned buffer = 0;
     size_t count = 0;
+    std::vector<Box> boxes;                            // in the set's order
+    std::vector<std::pair<float, uint32_t>> order;     // squared distance to the eye, box
+    std::vector<Mat4> sorted;                          // what the buffer holds, nearest first
+    Vec3 sortedFrom;                                   // the eye, in the set's axes, when sorted
+    bool sortedOnce = false;
   };
+  static constexpr float kResortDistance = 1;  // metres the eye moves before boxes are sorted again
   struct Uniforms {
     int model, viewProjection, color, texture, sunDirection, sunColor, ambient, fogColor,
         fogDensity, camera, headlightPosition, headlightDirection;
@@ -62,8 +78,8 @@ class SceneRenderer {
 
   const GpuMesh* mesh(const std::string& name);
   const GpuMesh* meshOf(const MeshRenderer& r);
-  void drawRenderer(const MeshRenderer& r);
-  void drawBoxSet(const MeshRenderer& r, const BoxSetCollider& set);
+  void drawRenderer(const MeshRenderer& r, Vec3 eye);
+  void drawBoxSet(const MeshRenderer& r, const BoxSetCollider& set, Vec3 eye);
   Mat4 modelOf(const SceneObject& o);
   void refreshScene();
   void setFrameUniforms(const Program& p, const Mat4& viewProjection, Vec3 eye);
@@ -88,6 +104,10 @@ class SceneRenderer {
   Ref<SceneObject> bus_;
   double nextBusSearch_ = 0;
   int drawCalls_ = 0;
+  long triangles_ = 0;
+  bool countShaded_ = false;
+  unsigned shadedQuery_ = 0;
+  long shadedPixels_ = 0;
 };
 
 }  // namespace citybus
