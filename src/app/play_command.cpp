@@ -3,6 +3,7 @@
 
 #include "app/app.h"
 #include "app/play_report.h"
+#include "app/usage.h"
 #include "app/trace_file.h"
 #include "autopilot/playthrough.h"
 #include "catalogue/game_configs.h"
@@ -19,8 +20,8 @@ namespace citybus {
 namespace {
 
 struct PlayOptions {
-  int mission = 0;
-  int freeMap = 0;
+  std::string mission;
+  std::string freeMap;
   bool freeMode = false;
   bool autopilot = false;
   std::string size = "1280x720";
@@ -29,7 +30,7 @@ struct PlayOptions {
   long frames = 0;
   std::string screenshot;
   std::string inputScript;
-  float frameTime = 0;
+  std::string frameTime;
   bool stats = false;
   bool headlessFallback = false;
   bool unlock = false;
@@ -39,6 +40,8 @@ struct PlayOptions {
 
 // Real seconds the window stays after the autopilot's route has ended, to show the result.
 constexpr double kShowResult = 3;
+// A fixed frame time longer than this would step the physics in bursts.
+constexpr float kMostFrameTime = 0.1f;
 
 bool parseSize(const std::string& s, int& w, int& h) {
   int n = 0;
@@ -47,17 +50,28 @@ bool parseSize(const std::string& s, int& w, int& h) {
   return w >= 160 && h >= 120 && w <= 16384 && h <= 16384;
 }
 
+// The choice to go straight to, checked as autoplay checks it; none for the start-up scene.
 std::optional<PlayRequest> requestOf(const PlayOptions& o) {
   PlayRequest r;
-  if (o.mission) r = {PlayRequest::Kind::Mission, o.mission};
-  else if (o.freeMap) r = {PlayRequest::Kind::FreeMap, o.freeMap};
-  else if (o.freeMode) r = {PlayRequest::Kind::FreeMode, 0};
-  else return std::nullopt;
+  if (!o.mission.empty())
+    r = {PlayRequest::Kind::Mission,
+         wholeNumberIn("--mission", o.mission, 1, static_cast<int>(GameConfigs::Levels.size()))};
+  else if (!o.freeMap.empty())
+    r = {PlayRequest::Kind::FreeMap, wholeNumberIn("--free-map", o.freeMap, 1,
+                                                   static_cast<int>(GameConfigs::FreeMaps.size()))};
+  else if (o.freeMode)
+    r = {PlayRequest::Kind::FreeMode, 0};
+  else
+    return std::nullopt;
   r.unlock = o.unlock;
   return r;
 }
 
 int playWindowed(const AppOptions& app, const PlayOptions& o) {
+  // Checked before anything opens, so that a wrong number is a usage error on any machine.
+  const std::optional<PlayRequest> request = requestOf(o);
+  const float frameTime =
+      o.frameTime.empty() ? 0 : secondsUpTo("--frame-time", o.frameTime, kMostFrameTime);
   FrontEndOptions fo;
   if (!parseSize(o.size, fo.window.width, fo.window.height)) {
     std::fprintf(stderr, "citybus play: --size \"%s\" is not WIDTHxHEIGHT (such as 1280x720)\n",
@@ -68,7 +82,7 @@ int playWindowed(const AppOptions& app, const PlayOptions& o) {
   fo.window.vsync = !o.noVsync;
   fo.frames = o.frames;
   fo.screenshot = o.screenshot;
-  fo.fixedFrameTime = o.frameTime;
+  fo.fixedFrameTime = frameTime;
   fo.showStats = o.stats;
   fo.menuScene = GameConfigs::MainMenuScene;
   if (!o.inputScript.empty()) {
@@ -85,7 +99,7 @@ int playWindowed(const AppOptions& app, const PlayOptions& o) {
   eo.deviceOS = app.deviceOS;
   eo.deviceMemoryMB = app.deviceMemoryMB;
   // A fixed frame time makes the run repeat, loads included; real time only polls them.
-  eo.deterministic = o.frameTime > 0;
+  eo.deterministic = frameTime > 0;
   Engine engine(eo);
   registerGameTypes(engine.types());
   engine.service<NetworkPolicy>().setOnline(o.online);
@@ -106,7 +120,6 @@ int playWindowed(const AppOptions& app, const PlayOptions& o) {
     }
     trace.attach(engine);
   }
-  auto request = requestOf(o);
   Playthrough play(engine);
   if (o.autopilot) play.addDriver();
   if (request) {
@@ -152,8 +165,10 @@ int playDefault(const AppOptions& options) { return playWindowed(options, PlayOp
 void addPlayCommand(CLI::App& app, AppOptions& options) {
   auto o = std::make_shared<PlayOptions>();
   auto* cmd = app.add_subcommand("play", "play the game in a window");
-  auto* mission = cmd->add_option("--mission", o->mission, "go straight to a mission, 1 to 30");
-  auto* freeMap = cmd->add_option("--free-map", o->freeMap, "go straight to a free map, 1 to 3");
+  auto* mission = cmd->add_option("--mission", o->mission, "go straight to a mission, 1 to 30")
+                      ->type_name("N");
+  auto* freeMap = cmd->add_option("--free-map", o->freeMap, "go straight to a free map, 1 to 3")
+                      ->type_name("N");
   auto* freeMode = cmd->add_flag("--free-mode", o->freeMode, "go straight to free driving");
   mission->excludes(freeMap)->excludes(freeMode);
   freeMap->excludes(freeMode);
@@ -169,8 +184,9 @@ void addPlayCommand(CLI::App& app, AppOptions& options) {
   cmd->add_option("--input-script", o->inputScript,
                   "replay timed presses, key holds and clicks from this file");
   cmd->add_option("--frame-time", o->frameTime,
-                  "advance the game this many seconds each frame instead of the real time")
-      ->check(CLI::Range(0.001f, 0.1f));
+                  "advance the game this many seconds each frame instead of the real time, "
+                  "up to 0.1")
+      ->type_name("T");
   cmd->add_option("--trace", o->trace, "write the drive to this CSV file, a row per physics step")
       ->type_name("FILE.csv");
   cmd->add_flag("--stats", o->stats, "show the frame-time read-out from the start (F3)");

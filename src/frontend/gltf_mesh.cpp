@@ -7,10 +7,46 @@
 #include <tiny_gltf.h>
 
 #include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string_view>
 
 namespace citybus {
 
 namespace {
+
+// No mesh of the game comes near these; past them a file is a fault, not a mesh.
+constexpr size_t kMaxFileBytes = 64u << 20;
+constexpr int kMaxNesting = 64;
+
+// Byte counts are worked out in 128 bits, where no count or offset a file states can wrap.
+using Wide = unsigned __int128;
+
+// How deep arrays and objects nest in JSON `text`, counted outside strings; it stops counting
+// once past `most`.
+int nestingDepth(std::string_view text, int most) {
+  int depth = 0;
+  int deepest = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (char c : text) {
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+      if (deepest > most) break;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
 
 // Pictures inside a mesh file are refused: pictures are PNG files of their own.
 bool refusePicture(tinygltf::Image*, const int index, std::string* err, std::string*, int, int,
@@ -54,15 +90,20 @@ struct Reader {
       return nullptr;
     }
     stride = v.byteStride ? v.byteStride : static_cast<size_t>(size);
+    if (stride < static_cast<size_t>(size)) {
+      error = at + ": its buffer view's stride of " + std::to_string(stride) +
+              " bytes is shorter than an element";
+      return nullptr;
+    }
     count = a.count;
     componentType = a.componentType;
-    size_t begin = v.byteOffset + a.byteOffset;
-    size_t need = count == 0 ? 0 : (count - 1) * stride + size;
-    if (begin > bytes.size() || need > bytes.size() - begin || a.byteOffset + need > v.byteLength) {
+    const Wide need = count == 0 ? 0 : Wide(count - 1) * stride + static_cast<size_t>(size);
+    if (Wide(v.byteOffset) + v.byteLength > bytes.size() ||
+        Wide(a.byteOffset) + need > v.byteLength) {
       error = at + ": reaches past the end of its buffer";
       return nullptr;
     }
-    return bytes.data() + begin;
+    return bytes.data() + v.byteOffset + a.byteOffset;
   }
 
   bool floats(int accessor, int type, int n, size_t expect, float* out, size_t outStride,
@@ -85,12 +126,34 @@ struct Reader {
 
 }  // namespace
 
-std::optional<MeshData> readGltf(const std::string& path, std::string& error) {
+namespace {
+
+std::optional<MeshData> readMesh(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (!in || ec) {
+    error = path + ": cannot be read";
+    return std::nullopt;
+  }
+  if (size > kMaxFileBytes) {
+    error = path + ": larger than " + std::to_string(kMaxFileBytes >> 20) + " MB";
+    return std::nullopt;
+  }
+  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  // The JSON parser under the library descends once per level, so a deep file would use up
+  // the stack; no glTF needs more than a few levels.
+  if (nestingDepth(text, kMaxNesting) > kMaxNesting) {
+    error = path + ": its JSON nests deeper than " + std::to_string(kMaxNesting) + " levels";
+    return std::nullopt;
+  }
   tinygltf::TinyGLTF loader;
   loader.SetImageLoader(refusePicture, nullptr);
   tinygltf::Model model;
   std::string err, warn;
-  if (!loader.LoadASCIIFromFile(&model, &err, &warn, path)) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  if (!loader.LoadASCIIFromString(&model, &err, &warn, text.data(),
+                                  static_cast<unsigned>(text.size()), folder)) {
     error = path + ": " + (err.empty() ? "cannot be read" : err);
     return std::nullopt;
   }
@@ -178,6 +241,18 @@ std::optional<MeshData> readGltf(const std::string& path, std::string& error) {
     return std::nullopt;
   }
   return out;
+}
+
+}  // namespace
+
+std::optional<MeshData> readGltf(const std::string& path, std::string& error) {
+  try {
+    return readMesh(path, error);
+  } catch (const std::exception& e) {
+    // Whatever the library meets that it did not foresee is this file's fault too.
+    error = path + ": " + e.what();
+    return std::nullopt;
+  }
 }
 
 }  // namespace citybus

@@ -147,8 +147,6 @@ void InputFeed::update() {
   input_.setAxis(vertical_, std::clamp(vertical + scripted("Vertical"), -1.0f, 1.0f));
   input_.setAxis(horizontal_, std::clamp(horizontal + scripted("Horizontal"), -1.0f, 1.0f));
   input_.setButton(jump_, handBrake || scripted("Jump") != 0);
-  for (const auto& [name, value] : scripted_)
-    if (name != "Vertical" && name != "Horizontal" && name != "Jump") input_.setAxis(name, value);
   if (accelerometer_) {
     float a[3] = {0, 0, 0};
     if (SDL_SensorGetData(accelerometer_, a, 3) == 0)

@@ -5,7 +5,7 @@
 //   AT click PATH          press the centre of the interface element at PATH ("Canvas/Play")
 //   AT tap X Y             press the window pixel (X, Y)
 //   AT key NAME down|up    a key by its name, as the keyboard gives it ("w", "space", "up")
-//   AT hold NAME VALUE     holds an axis or button ("Vertical", "Jump") at VALUE; 0 lets go
+//   AT hold NAME VALUE     holds "Vertical", "Horizontal" or the button "Jump" at VALUE; 0 lets go
 //
 // AT is a frame number ("120") or seconds of the run's clock since the window opened ("2.5s").
 // Steps run in the order of the file once their time has come; a click whose element is not on
@@ -32,7 +32,8 @@ struct InputScript {
   std::vector<InputStep> steps;
 };
 
-// Reads a script; every fault (with the file and line) in `errors`, and nothing when any.
+// Reads a script; its faults (with the file and line; the first 20 and how many more) in
+// `errors`, and nothing when any. A script is at most 1 MiB, and a line 1000 characters.
 std::optional<InputScript> readInputScript(const std::string& path, std::vector<std::string>& errors);
 
 }  // namespace citybus

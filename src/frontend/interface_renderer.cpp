@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "frontend/window.h"
 #include "platform/engine.h"
@@ -22,6 +23,8 @@ constexpr float kSmallFont = 22, kLargeFont = 56;
 
 // Latin with the Turkish letters (Latin Extended-A), Greek and Cyrillic.
 const ImWchar kGlyphs[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0};
+// A few letters of each of those, which the font must draw.
+constexpr const char* kFontSample = "Aa ğŞ Ωω Жж";
 
 ImU32 rgba(const Color& c, float shade = 1, float alpha = 1) {
   auto ch = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
@@ -47,13 +50,20 @@ bool InterfaceRenderer::init(Window& window) {
   io.IniFilename = nullptr;  // the read-out's place is not worth a file in the working folder
   io.LogFilename = nullptr;
   std::string font = fontFile();
-  if (!font.empty()) {
+  // The interface library trusts a font file as it finds it: a damaged one would stop or
+  // crash it, or draw nothing.
+  std::optional<std::string> problem =
+      font.empty() ? std::optional<std::string>("fontconfig finds no \"DejaVu Sans\" (package "
+                                                "fonts-dejavu-core)")
+                   : fontProblem(font, kFontSample);
+  if (!problem) {
     small_ = io.Fonts->AddFontFromFileTTF(font.c_str(), kSmallFont, nullptr, kGlyphs);
     large_ = io.Fonts->AddFontFromFileTTF(font.c_str(), kLargeFont, nullptr, kGlyphs);
   }
   if (!small_ || !large_) {
-    log::warning("no Unicode font found through fontconfig (\"DejaVu Sans\", package "
-                 "fonts-dejavu-core); texts outside ASCII will not show");
+    log::warning("the interface's font: " + problem.value_or(font + ": cannot be loaded") +
+                 "; the built-in font stands in, and texts outside ASCII will not show");
+    io.Fonts->Clear();
     small_ = large_ = io.Fonts->AddFontDefault();
   }
   started_ = ImGui_ImplSDL2_InitForOpenGL(window.handle(), window.context()) &&

@@ -2,7 +2,9 @@
 
 #include <png.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 namespace citybus {
@@ -10,6 +12,7 @@ namespace citybus {
 namespace {
 // A picture larger than this on either side is refused before any memory is taken for it.
 constexpr png_uint_32 kMaxSide = 8192;
+constexpr uint64_t kMostDeflateRatio = 1032;
 
 struct File {
   FILE* f;
@@ -35,6 +38,18 @@ std::shared_ptr<Texture> readPng(const std::string& path, std::string& error) {
     png_image_free(&image);
     error = path + ": " + std::to_string(image.width) + " x " + std::to_string(image.height) +
             " is larger than " + std::to_string(kMaxSide) + " pixels a side";
+    return nullptr;
+  }
+  // Deflate makes at most 1032 bytes of one, so the file bounds the rows it can hold; a picture
+  // that claims more (each row is a filter byte and at least a bit a pixel) is refused before
+  // memory is taken for it.
+  std::error_code ec;
+  const uint64_t fileBytes = std::filesystem::file_size(path, ec);
+  const uint64_t leastRowBytes = uint64_t{image.height} * (1 + (uint64_t{image.width} + 7) / 8);
+  if (ec || leastRowBytes > fileBytes * kMostDeflateRatio) {
+    png_image_free(&image);
+    error = path + ": " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+            " pixels cannot come from a file of " + std::to_string(fileBytes) + " bytes";
     return nullptr;
   }
   image.format = PNG_FORMAT_RGBA;

@@ -46,10 +46,11 @@ unsigned SoundOut::buffer(const std::string& clip) {
   if (it != buffers_.end()) return it->second;
   std::string path = engine_.options().contentDir + "/sounds/" + clip + ".wav";
   ALuint id = 0;
-  std::string error;
+  std::string error, warning;
   if (!std::filesystem::exists(path)) {
     log::warning("sound \"" + clip + "\" is not in the content (" + path + ")");
-  } else if (auto sound = readWav(path, error)) {
+  } else if (auto sound = readWav(path, error, warning)) {
+    if (!warning.empty()) log::warning("sound \"" + clip + "\": " + warning);
     ALenum format = sound->channels == 1 ? (sound->bits == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16)
                                          : (sound->bits == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16);
     alGenBuffers(1, &id);

@@ -12,7 +12,7 @@ uint16_t u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8);
 constexpr size_t kMaxBytes = 64u << 20;  // no sound of the game comes near this
 }  // namespace
 
-std::optional<Sound> readWav(const std::string& path, std::string& error) {
+std::optional<Sound> readWav(const std::string& path, std::string& error, std::string& warning) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = path + ": cannot be read";
@@ -66,6 +66,13 @@ std::optional<Sound> readWav(const std::string& path, std::string& error) {
             std::to_string(out.bits) + " bits at " + std::to_string(out.rate) +
             " Hz is not read (mono or stereo, 8 or 16 bits)";
     return std::nullopt;
+  }
+  const size_t frame = static_cast<size_t>(out.channels) * (out.bits / 8);
+  if (const size_t extra = out.samples.size() % frame) {
+    warning = path + ": data: " + std::to_string(out.samples.size()) + " bytes are not whole " +
+              std::to_string(frame) + "-byte frames; the last " + std::to_string(extra) +
+              " are left out";
+    out.samples.resize(out.samples.size() - extra);
   }
   return out;
 }

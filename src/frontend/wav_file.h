@@ -15,7 +15,8 @@ struct Sound {
   std::vector<uint8_t> samples;
 };
 
-// The fault, naming the file, in `error` when the file is not such a WAV.
-std::optional<Sound> readWav(const std::string& path, std::string& error);
+// The fault, naming the file, in `error` when the file is not such a WAV; what was wrong but
+// mended (a part of a frame at the end, left out) in `warning`.
+std::optional<Sound> readWav(const std::string& path, std::string& error, std::string& warning);
 
 }  // namespace citybus

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "frontend/virtual_display.h"
 #include "game_types/game_types.h"
@@ -78,6 +79,35 @@ TEST(PlayCommand, WithoutADisplayTheHeadlessFallbackWinsTheMission) {
   EXPECT_NE(run.err.find("citybus play: no display"), std::string::npos) << run.err;
   EXPECT_NE(run.out.find("mission 1: won"), std::string::npos) << run.out;
   EXPECT_TRUE(missionOpen(scratch.path("data"), "2"));
+}
+
+// Checked before any window opens, as autoplay's are, on a machine with a display or none.
+TEST(PlayCommand, ItsNumbersAreCheckedAsAutoplaysAreAndAWrongOneIsAUsageError) {
+  TempDir scratch;
+  EnvVar display("DISPLAY", std::nullopt), wayland("WAYLAND_DISPLAY", std::nullopt),
+      driver("SDL_VIDEODRIVER", std::nullopt);
+  struct Case {
+    std::vector<std::string> args;
+    const char* said;
+  };
+  const Case cases[] = {
+      {{"--mission", "0"}, "--mission must be 1 to 30, not \"0\""},
+      {{"--mission", "31"}, "--mission must be 1 to 30, not \"31\""},
+      {{"--mission", "-1"}, "--mission must be 1 to 30, not \"-1\""},
+      {{"--free-map", "0"}, "--free-map must be 1 to 3, not \"0\""},
+      {{"--free-map", "9"}, "--free-map must be 1 to 3, not \"9\""},
+      {{"--frame-time", "nan"}, "--frame-time must be a number of seconds above 0 and at most 0.1"},
+      {{"--frame-time", "0.5"}, "not \"0.5\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    std::vector<std::string> args = {"--data-dir", scratch.path("data"), "play"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Outcome run = runCitybus(scratch.path(), args);
+    EXPECT_EQ(run.status, 64) << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("no display"), std::string::npos) << run.err;
+  }
 }
 
 }  // namespace

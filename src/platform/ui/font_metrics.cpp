@@ -5,11 +5,20 @@
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <unordered_map>
 
 #include "platform/utf8.h"
 
 namespace citybus {
+
+namespace {
+// Far above any font of the interface's few scripts.
+constexpr uintmax_t kMaxFontBytes = 64u << 20;
+}  // namespace
 
 struct FontMetrics::Face {
   FT_Library library = nullptr;
@@ -44,6 +53,75 @@ std::string fontFile(std::string_view family) {
   // The font is found once; what fontconfig keeps is freed rather than held to the end.
   FcFini();
   return path;
+}
+
+namespace {
+
+struct FreeTypeFace {
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  ~FreeTypeFace() {
+    if (face) FT_Done_Face(face);
+    if (library) FT_Done_FreeType(library);
+  }
+};
+
+std::string codePoint(char32_t c) {
+  char text[16];
+  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
+  return text;
+}
+
+uint32_t bigEndian(const unsigned char* p, int bytes) {
+  uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i) v = v << 8 | p[i];
+  return v;
+}
+
+// What is wrong with the table directory of the font in `bytes`: every table must lie inside.
+std::optional<std::string> directoryProblem(const std::string& bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  if (bytes.size() < 12) return "it is too short for a font";
+  const uint32_t version = bigEndian(p, 4);
+  if (version != 0x00010000 && version != 0x4f54544f /* OTTO */ && version != 0x74727565 /* true */)
+    return "it is not a TrueType or OpenType font";
+  const uint32_t tables = bigEndian(p + 4, 2);
+  if (12 + uint64_t{tables} * 16 > bytes.size()) return "its table directory is cut short";
+  for (uint32_t t = 0; t < tables; ++t) {
+    const unsigned char* entry = p + 12 + t * 16;
+    const uint64_t offset = bigEndian(entry + 8, 4), length = bigEndian(entry + 12, 4);
+    if (offset + length > bytes.size())
+      return "its table \"" + std::string(reinterpret_cast<const char*>(entry), 4) +
+             "\" reaches past the end of the file";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> fontProblem(const std::string& file, std::string_view sample) {
+  std::ifstream in(file, std::ios::binary);
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  if (!in || ec) return file + ": cannot be read";
+  if (size > kMaxFontBytes) return file + ": larger than any font (" + std::to_string(size) + " bytes)";
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  if (auto why = directoryProblem(bytes)) return file + ": " + *why;
+  FreeTypeFace face;
+  if (FT_Init_FreeType(&face.library) != 0 ||
+      FT_New_Memory_Face(face.library, reinterpret_cast<const FT_Byte*>(bytes.data()),
+                         static_cast<FT_Long>(bytes.size()), 0, &face.face) != 0)
+    return file + ": FreeType cannot read the font";
+  if (FT_Set_Pixel_Sizes(face.face, 0, 16) != 0) return file + ": the font cannot be sized";
+  for (char32_t c : decodeUtf8(sample)) {
+    if (c == U' ') continue;
+    const FT_UInt glyph = FT_Get_Char_Index(face.face, c);
+    if (glyph == 0)
+      return file + ": the font has no letter " + codePoint(c);
+    if (FT_Load_Glyph(face.face, glyph, FT_LOAD_RENDER) != 0 || !face.face->glyph->bitmap.buffer)
+      return file + ": the font's letter " + codePoint(c) + " cannot be drawn";
+  }
+  return std::nullopt;
 }
 
 std::unique_ptr<FontMetrics> FontMetrics::open(std::string& error, std::string_view family) {

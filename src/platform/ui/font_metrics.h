@@ -6,6 +6,7 @@
 // letters). The language table's checker measures translations with it.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,11 @@ namespace citybus {
 // The file of the font fontconfig finds for a family, or "" when it finds none of that family;
 // the window loads its interface font from the same place.
 std::string fontFile(std::string_view family = "DejaVu Sans");
+
+// What is wrong with a font file, before anything trusts it: its size, its table directory
+// (every table inside the file), and that FreeType draws each letter of `sample`; nothing
+// when it will do.
+std::optional<std::string> fontProblem(const std::string& file, std::string_view sample);
 
 class FontMetrics {
  public:
