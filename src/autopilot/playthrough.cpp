@@ -143,6 +143,7 @@ bool Playthrough::openThroughMenu(const PlayRequest& request) {
   };
   engine_.runFrame(kFrameTime);
   if (showing("FirstRun/FirstScreen") && !press("FirstRun/FirstScreen/Start")) return false;
+  if (showing("Ads/CrossPromo/Window") && !press("Ads/CrossPromo/Window/Close")) return false;
   if (!waitFor("Canvas/MainScreen") || !press("Canvas/MainScreen/Missions") ||
       !waitFor("Canvas/LevelMenu"))
     return false;
@@ -178,8 +179,7 @@ bool Playthrough::reachMenu() {
   if (!scenes.loadNow(first)) return false;
   if (engine_.runUntil([&] { return scenes.activeName() == menu; }, kArrival, kFrameTime))
     return true;
-  log::error("the start-up scene \"" + first + "\" did not lead to the menu");
-  return false;
+  return menuProblem("the start-up scene \"" + first + "\" did not lead to the menu");
 }
 
 bool Playthrough::open(const PlayRequest& request) {

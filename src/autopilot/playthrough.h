@@ -99,10 +99,10 @@ class Playthrough {
   // the run.
   void drive(const PlayRequest& request, const std::function<void(const PlayProgress&)>& progress,
              PlayResult& out);
-  // Presses the menu's buttons by name as a player would: past the first-run screen, the main
-  // screen's play button, the page that holds the choice and its button, buying a free map on
-  // the buying screen when it is offered. False, with the missing button or screen kept as the
-  // menu's problem.
+  // Presses the menu's buttons by name as a player would: past the first-run screen and the
+  // cross-promotion window, the main screen's play button, the page that holds the choice and
+  // its button, buying a free map on the buying screen when it is offered. False, with the
+  // missing button or screen kept as the menu's problem.
   bool openThroughMenu(const PlayRequest& request);
   // Presses a showing button and runs the frame; false when there is none at `path`.
   bool press(std::string_view path);

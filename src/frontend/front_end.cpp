@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "frontend/ad_view.h"
 #include "frontend/frame_stats.h"
 #include "frontend/gl_textures.h"
 #include "frontend/input_feed.h"
@@ -12,6 +13,7 @@
 #include "frontend/png_file.h"
 #include "frontend/scene_renderer.h"
 #include "frontend/sound_out.h"
+#include "platform/ad_display.h"
 #include "platform/application.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -62,6 +64,18 @@ void FrontEnd::pollEvents() {
   while (SDL_PollEvent(&e)) {
     interface_->processEvent(e);
     if (e.type == SDL_QUIT) quit_ = true;
+    if (interface_->ads().covered()) {
+      if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
+        interface_->ads().press(static_cast<float>(e.button.x), static_cast<float>(e.button.y),
+                                static_cast<float>(w), static_cast<float>(h));
+        continue;
+      }
+      if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) {
+        engine_.service<AdDisplay>().close();
+        continue;
+      }
+      if (e.type == SDL_FINGERDOWN) continue;
+    }
     if (e.type == SDL_KEYDOWN && !e.key.repeat) {
       switch (e.key.keysym.sym) {
         case SDLK_F11: window_.toggleFullscreen(); continue;
@@ -94,7 +108,7 @@ void FrontEnd::runScript() {
     switch (s.kind) {
       case InputStep::Kind::Click: break;
       case InputStep::Kind::Tap:
-        input_->press(s.x, s.y);
+        pressAt(s.x, s.y);
         input_->release(s.x, s.y);
         break;
       case InputStep::Kind::Key: input_->key(s.name, s.x != 0); break;
@@ -107,7 +121,8 @@ void FrontEnd::runScript() {
 // not on the screen yet is waited for, holding back the steps after it, for up to
 // kClickWait seconds; then the run has failed. True once the step is done with.
 bool FrontEnd::click(const InputStep& s, double seconds) {
-  SceneObject* target = engine_.world().find(s.name);
+  // Nothing of the game can be pressed while an ad covers it.
+  SceneObject* target = interface_->ads().covered() ? nullptr : engine_.world().find(s.name);
   const PlacedElement* placed = nullptr;
   for (const PlacedElement& e : engine_.service<Interface>().placed())
     if (target && e.object.get() == target) placed = &e;
@@ -125,6 +140,13 @@ bool FrontEnd::click(const InputStep& s, double seconds) {
   return true;
 }
 
+void FrontEnd::pressAt(float x, float y) {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_.handle(), &w, &h);
+  if (!interface_->ads().press(x, y, static_cast<float>(w), static_cast<float>(h)))
+    input_->press(x, y);
+}
+
 void FrontEnd::draw() {
   int w = 0, h = 0;
   SDL_GetWindowSize(window_.handle(), &w, &h);
@@ -139,6 +161,7 @@ bool FrontEnd::frame() {
   pollEvents();
   runScript();
   if (input_->takeControlPress()) sound_->playOnce("click");
+  input_->hold(interface_->ads().covered());
   input_->update();
   int w = 0, h = 0;
   SDL_GetWindowSize(window_.handle(), &w, &h);
@@ -152,7 +175,7 @@ bool FrontEnd::frame() {
   double logicStart = now();
   engine_.runFrame(dt);
   double logicEnd = now();
-  sound_->update();
+  sound_->update(interface_->ads().covered());
   draw();
   ++frames_;
   bool last = quit_ || engine_.service<Application>().quitRequested() ||

@@ -68,6 +68,9 @@ class FrontEnd {
   void pollEvents();
   void runScript();
   bool click(const InputStep& step, double seconds);
+  // A press of the pointer at a window pixel: to the full-screen ad while one shows, else to
+  // the game.
+  void pressAt(float x, float y);
   void draw();
   std::shared_ptr<Texture> readFrame() const;
 

@@ -64,6 +64,7 @@ float InputFeed::keyAxis(const char* plus1, const char* plus2, const char* minus
 
 void InputFeed::press(float x, float y) {
   pointer_ = {x, y, true};
+  if (held_) return;
   if (SceneObject* took = engine_.service<Interface>().press(x, y))
     pressedControl_ = pressedControl_ || took->getComponent<Button>() || took->getComponent<Toggle>();
   engine_.service<Overlay>().click(x, y);
@@ -130,6 +131,17 @@ void InputFeed::event(const SDL_Event& e, float width, float height) {
 }
 
 void InputFeed::update() {
+  if (held_) {
+    input_.setAxis(vertical_, 0);
+    input_.setAxis(horizontal_, 0);
+    input_.setButton(jump_, false);
+    for (const auto& [name, value] : scripted_)
+      if (name != "Vertical" && name != "Horizontal" && name != "Jump") input_.setAxis(name, 0);
+    touches_.clear();
+    input_.setTouches(touches_);
+    engine_.service<Overlay>().setPointer(false, pointer_.x, pointer_.y);
+    return;
+  }
   float vertical = keyAxis("w", "up", "s", "down");
   float horizontal = keyAxis("d", "right", "a", "left");
   bool handBrake = held("space");

@@ -38,6 +38,10 @@ class InputFeed {
   void press(float x, float y);
   void release(float x, float y);
 
+  // While held (a full-screen ad covers the screen) the game gets no input: presses reach
+  // nothing and `update` writes every axis, button and touch at rest. Keys are still followed,
+  // so that one let go meanwhile is up afterwards.
+  void hold(bool held) { held_ = held; }
   // Writes the axes, buttons and touches of this frame into the engine's input.
   void update();
   const PointerState& pointer() const { return pointer_; }
@@ -57,6 +61,7 @@ class InputFeed {
   _SDL_Sensor* accelerometer_ = nullptr;
   PointerState pointer_;
   bool pressedControl_ = false;
+  bool held_ = false;
   std::vector<Touch> touches_;
 };
 

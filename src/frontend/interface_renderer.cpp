@@ -9,6 +9,7 @@
 #include <cmath>
 #include <optional>
 
+#include "frontend/ad_view.h"
 #include "frontend/window.h"
 #include "platform/engine.h"
 #include "platform/font_metrics.h"
@@ -34,7 +35,7 @@ ImU32 rgba(const Color& c, float shade = 1, float alpha = 1) {
 }  // namespace
 
 InterfaceRenderer::InterfaceRenderer(Engine& engine, GlTextures& textures)
-    : engine_(engine), textures_(textures) {}
+    : engine_(engine), textures_(textures), ads_(std::make_unique<AdView>(engine, *this)) {}
 
 InterfaceRenderer::~InterfaceRenderer() {
   if (!started_) return;
@@ -91,8 +92,10 @@ void InterfaceRenderer::begin(float width, float height, const PointerState& poi
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
+  ads_->drawBanners(width, height);
   drawCanvases(engine_.service<Interface>().layout(width, height), pointer);
   drawOverlay();
+  ads_->drawFullScreen(width, height);
 }
 
 void InterfaceRenderer::drawCanvases(std::span<const PlacedElement> placed,

@@ -3,6 +3,7 @@
 // their layouts place them on the window, then the overlay's items of the frame. Texts come
 // in a Unicode font found through fontconfig, so Turkish letters show.
 
+#include <memory>
 #include <span>
 #include <string>
 
@@ -13,6 +14,7 @@ union SDL_Event;
 
 namespace citybus {
 
+class AdView;
 class Engine;
 class Window;
 struct PlacedElement;
@@ -36,6 +38,13 @@ class InterfaceRenderer {
   // ImGui's frame; anything ImGui may add (a read-out) goes between this and `render`.
   void begin(float width, float height, const PointerState& pointer);
   void render();
+  // A text in the interface's font, centred in its rectangle or from its corner.
+  void drawText(const std::string& s, float x, float y, float w, float h, float size,
+                unsigned color, bool centred) {
+    text(s, x, y, w, h, size, color, centred);
+  }
+  // What the ad networks show, drawn with the interface.
+  AdView& ads() { return *ads_; }
 
  private:
   void drawCanvases(std::span<const PlacedElement> placed, const PointerState& pointer);
@@ -45,6 +54,7 @@ class InterfaceRenderer {
 
   Engine& engine_;
   GlTextures& textures_;
+  std::unique_ptr<AdView> ads_;
   bool started_ = false;
   ImFont* small_ = nullptr;
   ImFont* large_ = nullptr;

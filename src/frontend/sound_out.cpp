@@ -62,11 +62,11 @@ unsigned SoundOut::buffer(const std::string& clip) {
   return buffers_.emplace(clip, id).first->second;
 }
 
-void SoundOut::update() {
+void SoundOut::update(bool muted) {
   if (!context_) return;
   ++frame_;
   AudioListener& listener = engine_.service<AudioListener>();
-  alListenerf(AL_GAIN, listener.volume());
+  alListenerf(AL_GAIN, muted ? 0.0f : listener.volume());
   for (AudioSource* s : listener.playing()) {
     Voice& v = voices_[s];
     bool fresh = !v.source || v.source.get() != s;

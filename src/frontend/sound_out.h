@@ -22,8 +22,9 @@ class SoundOut {
   SoundOut& operator=(const SoundOut&) = delete;
 
   bool hasDevice() const { return context_ != nullptr; }
-  // Brings the voices in line with the sources playing now.
-  void update();
+  // Brings the voices in line with the sources playing now; `muted` silences them all (a
+  // full-screen ad is showing).
+  void update(bool muted = false);
   // A sound of the front end itself (the press of a button), once.
   void playOnce(const std::string& clip);
 

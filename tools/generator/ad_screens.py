@@ -34,6 +34,7 @@ LINK_FIELDS = ["CrossPromoAddress", "CrossPromoAddress1", "CrossPromoAddress2",
 # The ladder's offers, in order, and the offers component's operations for them.
 OFFERS = ["100$", "250$", "500$", "750$", "1000$"]
 FREE_GOLD = "Canvas/FreeGold"
+OFFERS_WINDOW = FREE_GOLD + "/Window"
 REWARD_PANEL = "Canvas/RewardPanel"
 
 
@@ -58,6 +59,8 @@ def _cross_promo_window():
         return button("Game%d" % (i + 1), name, ((x, y), (x + 0.4, y + 0.18)), "Ads", "AdCalls",
                       LINK_OPS[i], "")
     return node("CrossPromo", [comp("Canvas", sortOrder=5)], [
+        # Dims the menu and takes its presses until the window is closed.
+        node("Cover", [layout((0, 0), (1, 1)), comp("Image", color=[0, 0, 0, 0.6])]),
         node("Window", [layout((0.28, 0.2), (0.72, 0.8)), comp("Image", sprite="panel")], [
             text("Title", "MORE GAMES", ((0.05, 0.8), (0.95, 0.95)), 36),
             *[game(i) for i in range(len(PROMOTED_GAMES))],
@@ -90,13 +93,17 @@ def free_gold_screen():
         # The offers component opens the rung the run has reached.
         next(c for c in b["components"] if c["type"] == "Button")["interactable"] = False
         return b
-    return node("FreeGold", [layout((0.15, 0.2), (0.85, 0.8)), comp("Image", sprite="panel"),
+    # A dim cover over the main screen, which takes its presses while the offers show.
+    return node("FreeGold", [layout((0, 0), (1, 1)), comp("Image", color=[0, 0, 0, 0.6]),
                              comp("ShowHide")], [
-        text("Title", "FREE GOLD", ((0.1, 0.8), (0.9, 0.95)), 36, GOLD),
-        text("Body", "Watch a video to its end for gold. Each one opens the next offer.",
-             ((0.08, 0.58), (0.92, 0.76)), 22),
-        *[offer(i) for i in range(len(OFFERS))],
-        button("Close", "CLOSE", ((0.38, 0.06), (0.62, 0.2)), FREE_GOLD, "ShowHide", "Hide"),
+        node("Window", [layout((0.15, 0.2), (0.85, 0.8)), comp("Image", sprite="panel")], [
+            text("Title", "FREE GOLD", ((0.1, 0.8), (0.9, 0.95)), 36, GOLD),
+            text("Body", "Watch a video to its end for gold. Each one opens the next offer.",
+                 ((0.08, 0.58), (0.92, 0.76)), 22),
+            *[offer(i) for i in range(len(OFFERS))],
+            button("Close", "CLOSE", ((0.38, 0.06), (0.62, 0.2)), FREE_GOLD, "ShowHide",
+                   "Hide"),
+        ]),
     ], active=False)
 
 
@@ -104,15 +111,19 @@ def rewards_object():
     """The offers component, on an object of its own that is always there, so that a reward
     paid from any screen of the menu finds the panel."""
     return node("Rewards", [layout((0, 0), (1, 1)), comp("VideoAd",
-                                 VideoAdsBtn=["%s/Offer%d" % (FREE_GOLD, i + 1)
+                                 VideoAdsBtn=["%s/Offer%d" % (OFFERS_WINDOW, i + 1)
                                               for i in range(len(OFFERS))],
-                                 Reward_Panel=REWARD_PANEL, Reward_text=REWARD_PANEL + "/Code")])
+                                 Reward_Panel=REWARD_PANEL,
+                                 Reward_text=REWARD_PANEL + "/Window/Code")])
 
 
 def reward_panel():
-    return node("RewardPanel", [layout((0.32, 0.3), (0.68, 0.7)), comp("Image", sprite="panel"),
+    # Over whatever screen asked for the reward, dimmed, until its OK.
+    return node("RewardPanel", [layout((0, 0), (1, 1)), comp("Image", color=[0, 0, 0, 0.6]),
                                 comp("ShowHide")], [
-        text("Title", "REWARD", ((0.1, 0.72), (0.9, 0.92)), 32),
-        text("Code", "", ((0.1, 0.38), (0.9, 0.68)), 48, GOLD),
-        button("Close", "OK", ((0.3, 0.08), (0.7, 0.3)), REWARD_PANEL, "ShowHide", "Hide"),
+        node("Window", [layout((0.32, 0.3), (0.68, 0.7)), comp("Image", sprite="panel")], [
+            text("Title", "REWARD", ((0.1, 0.72), (0.9, 0.92)), 32),
+            text("Code", "", ((0.1, 0.38), (0.9, 0.68)), 48, GOLD),
+            button("Close", "OK", ((0.3, 0.08), (0.7, 0.3)), REWARD_PANEL, "ShowHide", "Hide"),
+        ]),
     ], active=False)
