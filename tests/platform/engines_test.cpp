@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/analytics.h"
 #include "platform/engine.h"
@@ -104,3 +105,26 @@ TEST(Engines, ATypeWhoseDescriptionGivesNoNameIsRefusedByName) {
 }
 
 }  // namespace
+
+TEST(Engines, WorkPostedFromOtherThreadsRunsAtTheNextFrameStartInOrder) {
+  Engine engine;
+  std::vector<int> ran;
+  std::thread poster([&] {
+    for (int i = 0; i < 100; ++i) engine.post([&ran, i] { ran.push_back(i); });
+  });
+  poster.join();
+  EXPECT_TRUE(ran.empty()) << "nothing runs before a frame";
+  engine.runFrame();
+  ASSERT_EQ(ran.size(), 100u);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(ran[i], i);
+
+  // Work posted by posted work waits for the frame after.
+  engine.post([&] { engine.post([&] { ran.push_back(-1); }); });
+  engine.runFrame();
+  EXPECT_EQ(ran.size(), 100u);
+  engine.runFrame();
+  ASSERT_EQ(ran.size(), 101u);
+  EXPECT_EQ(ran.back(), -1);
+  engine.runFrame();
+  EXPECT_EQ(ran.size(), 101u) << "posted work runs once";
+}

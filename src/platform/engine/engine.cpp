@@ -41,14 +41,17 @@ void Engine::removeSystem(EngineSystem& system) { std::erase(systems_, &system);
 void Engine::post(std::function<void()> work) {
   std::lock_guard lock(postedMutex_);
   posted_.push_back(std::move(work));
+  anyPosted_.store(true, std::memory_order_release);
 }
 
 void Engine::runFrame(float frameTime) {
   int steps = clock_.beginFrame(frameTime);
   scenes_->pollLoads();
-  {
+  // Most frames nothing was posted: they see so without taking the mutex.
+  if (anyPosted_.load(std::memory_order_acquire)) {
     std::lock_guard lock(postedMutex_);
     running_.swap(posted_);
+    anyPosted_.store(false, std::memory_order_relaxed);
   }
   for (auto& work : running_) work();
   running_.clear();

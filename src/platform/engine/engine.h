@@ -10,6 +10,7 @@
 // objects marked during the frame; scene loads due at the end of the frame; each system's
 // end-of-frame work (the save store's commit).
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -128,7 +129,10 @@ class Engine {
   TypeRegistry types_;
   std::vector<EngineSystem*> systems_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+  // Guards `posted_`; `anyPosted_` is set under it, so a frame with nothing posted reads the
+  // flag alone.
   std::mutex postedMutex_;
+  std::atomic<bool> anyPosted_{false};
   std::vector<std::function<void()>> posted_;
   std::vector<std::function<void()>> running_;
   std::unique_ptr<Scheduler> scheduler_;
