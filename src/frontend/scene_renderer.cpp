@@ -229,8 +229,6 @@ void SceneRenderer::refreshScene() {
   wheelSpin_.clear();
   for (auto& [set, inst] : instances_) glDeleteBuffers(1, &inst.buffer);
   instances_.clear();
-  bus_ = {};
-  nextBusSearch_ = 0;
 }
 
 // The uniforms that stay for the whole frame, set once per program.
@@ -247,18 +245,12 @@ void SceneRenderer::setFrameUniforms(const Program& p, const Mat4& viewProjectio
   glUniform3f(p.u.fogColor, l.fogColor.r, l.fogColor.g, l.fogColor.b);
   glUniform1f(p.u.fogDensity, l.fogDensity);
   if (!night_) return;
-  // The bus is found again only once it is gone, and then at most once a second.
-  double now = engine_.clock().unscaledTime();
-  if (!bus_ && now >= nextBusSearch_) {
-    bus_ = Ref<SceneObject>(engine_.world().findWithTag("Player"));
-    nextBusSearch_ = now + 1;
-  }
-  // Without a bus the cone points at nothing.
+  // Without a headlight the cone points at nothing.
   Vec3 front{0, -1000, 0}, dir{0, 1, 0};
-  if (bus_) {
-    const Transform& t = bus_->transform();
-    front = t.position() + t.forward() * 6.5f + Vec3{0, 1.2f, 0};
-    dir = (t.forward() + Vec3{0, -0.12f, 0}).normalized();
+  if (const Headlight* lamp = engine_.service<RenderList>().headlight()) {
+    const Transform& t = lamp->transform();
+    front = t.position();
+    dir = (t.forward() + Vec3{0, -lamp->dip, 0}).normalized();
   }
   glUniform3f(p.u.headlightPosition, front.x, front.y, front.z);
   glUniform3f(p.u.headlightDirection, dir.x, dir.y, dir.z);

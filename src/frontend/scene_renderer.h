@@ -101,8 +101,6 @@ class SceneRenderer {
   Ref<Lighting> lighting_;
   std::string lightingScene_;
   bool lightingFound_ = false;
-  Ref<SceneObject> bus_;
-  double nextBusSearch_ = 0;
   int drawCalls_ = 0;
   long triangles_ = 0;
   bool countShaded_ = false;

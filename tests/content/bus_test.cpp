@@ -100,6 +100,25 @@ TEST_P(BusTemplate, IsPutTogetherAsTheGameExpects) {
     EXPECT_EQ(door->getComponent<MeshRenderer>()->material(), paint->textures.back().get());
 }
 
+TEST_P(BusTemplate, CarriesTheHeadlightThatANightSceneShowsAndTakesItAlongWhenDestroyed) {
+  SceneObject& bus = spawn();
+  bus.transform().setPosition({10, 0, -4});
+  bus.transform().setEulerAngles({0, 90, 0});
+  const Headlight* lamp = engine.service<RenderList>().headlight();
+  ASSERT_NE(lamp, nullptr);
+  EXPECT_EQ(&lamp->object().root(), &bus);
+  // Ahead of the bus's front and above the road, wherever the bus faces.
+  Vec3 at = lamp->transform().position();
+  EXPECT_NEAR(at.x, 10 + 6.5f, 1e-3);
+  EXPECT_NEAR(at.y, 1.2f, 1e-3);
+  EXPECT_NEAR(at.z, -4, 1e-3);
+  EXPECT_GT(lamp->dip, 0);
+
+  engine.world().destroy(bus);
+  engine.runFrame();
+  EXPECT_EQ(engine.service<RenderList>().headlight(), nullptr);
+}
+
 TEST_P(BusTemplate, StandsLevelOnItsWheelsThenDrivesBrakesAndTurnsLikeABus) {
   SceneObject& bus = spawn();
   auto* vc = bus.getComponent<VehicleController>();

@@ -102,6 +102,7 @@ def bus_template(name, model):
                                 material("Cab", [1, 1, 1])]),
         node("EngineSound", [comp("AudioSource", clip="engine", loop=True, volume=0.5),
                              comp("EngineSound")], position=[0, 1, model["front"]]),
+        node("Headlight", [comp("Headlight")], position=[0, 1.2, 6.5]),
     ], tag="Player")}
 
 

@@ -58,6 +58,19 @@ void RenderList::remove(Camera& c) {
   if (it != cameras_.end()) cameras_.erase(it);
 }
 
+void Headlight::onEnable() { engine().service<RenderList>().add(*this); }
+void Headlight::onDisable() { engine().service<RenderList>().remove(*this); }
+
+void RenderList::remove(Headlight& h) {
+  auto it = std::find(headlights_.begin(), headlights_.end(), &h);
+  if (it != headlights_.end()) headlights_.erase(it);
+}
+
+void Headlight::describe(TypeBuilder<Headlight>& t) {
+  t.name("Headlight");
+  t.field("dip", &Headlight::dip);
+}
+
 void Renderer::describe(TypeBuilder<Renderer>& t) {
   t.name("Renderer");
   describeMaterials(t);

@@ -104,7 +104,22 @@ class Lighting : public Component {
   static void describe(TypeBuilder<Lighting>& t);
 };
 
-// What drawing walks (`engine.service<RenderList>()`): the live renderers and cameras, kept
+// A lamp that lights the road ahead in a night scene: a cone from its object's position along
+// its forward axis, falling `dip` metres per metre ahead. The bus templates carry one at the
+// front of the bus; a scene shows the one that went live last. How the cone looks (its colour,
+// width and reach) is the renderer's.
+class Headlight : public Behaviour {
+ public:
+  float dip = 0.12f;
+
+  void onEnable() override;
+  void onDisable() override;
+
+  static void describe(TypeBuilder<Headlight>& t);
+};
+
+// What drawing walks (`engine.service<RenderList>()`): the live renderers, cameras and
+// headlights, kept
 // as they go live and die, so that a frame never searches the scene. The lists change only
 // through the enable and disable hooks, so they stay still while a front end draws them.
 class RenderList {
@@ -112,17 +127,23 @@ class RenderList {
   std::span<Renderer* const> renderers() const { return renderers_; }
   // The camera that shows the scene: the one that went live last.
   Camera* camera() const { return cameras_.empty() ? nullptr : cameras_.back(); }
+  // The headlight that shines: the one that went live last; null when none is live.
+  Headlight* headlight() const { return headlights_.empty() ? nullptr : headlights_.back(); }
 
  private:
   friend class Renderer;
   friend class Camera;
+  friend class Headlight;
   void add(Renderer& r);
   void remove(Renderer& r);
   void add(Camera& c) { cameras_.push_back(&c); }
   void remove(Camera& c);
+  void add(Headlight& h) { headlights_.push_back(&h); }
+  void remove(Headlight& h);
 
   std::vector<Renderer*> renderers_;
   std::vector<Camera*> cameras_;
+  std::vector<Headlight*> headlights_;
 };
 
 // A full-screen effect on the camera of its object: dirt on the lens, lit by bright light.

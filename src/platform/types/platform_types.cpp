@@ -21,6 +21,7 @@ void registerPlatformTypes(TypeRegistry& types) {
   types.add<Material>();
   types.add<MeshRenderer>();
   types.add<Camera>();
+  types.add<Headlight>();
   types.add<LensDirt>();
   types.add<Lighting>();
   types.add<Canvas>();
