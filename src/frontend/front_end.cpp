@@ -18,7 +18,6 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene_manager.h"
-#include "platform/store.h"
 #include "platform/ui.h"
 
 namespace citybus {
@@ -64,6 +63,12 @@ void FrontEnd::pollEvents() {
   while (SDL_PollEvent(&e)) {
     interface_->processEvent(e);
     if (e.type == SDL_QUIT) quit_ = true;
+    if (e.type == SDL_APP_WILLENTERBACKGROUND ||
+        (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_MINIMIZED))
+      engine_.applicationPaused(true);
+    if (e.type == SDL_APP_DIDENTERFOREGROUND ||
+        (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_RESTORED))
+      engine_.applicationPaused(false);
     if (interface_->ads().covered()) {
       if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
         interface_->ads().press(static_cast<float>(e.button.x), static_cast<float>(e.button.y),
@@ -209,7 +214,7 @@ bool FrontEnd::run(std::function<bool()> done) {
   while (frame()) {
   }
   done_ = {};
-  engine_.service<KeyValueStore>().save();
+  engine_.applicationQuits();
   return !failed_;
 }
 

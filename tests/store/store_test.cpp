@@ -9,8 +9,8 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -177,6 +177,35 @@ TEST(StoreFile, AFramesWritesReachTheFileAtItsEnd) {
   store.save();
   EXPECT_FALSE(store.hasUnsavedChanges());
   EXPECT_EQ(sqlOne(file, gold), "5");
+}
+
+TEST(StoreFile, TheEnginesStoreSavesWhenTheApplicationPausesAndWhenItQuits) {
+  TempDir dir;
+  EngineOptions o;
+  o.dataDir = dir.path();
+  Engine engine(o);
+  KeyValueStore& store = engine.service<KeyValueStore>();
+  ASSERT_TRUE(store.isPersistent());
+  struct Case {
+    const char* what;
+    std::function<void()> event;
+  };
+  const std::vector<Case> cases = {
+      {"pause", [&] { engine.applicationPaused(true); }},
+      {"quit", [&] { engine.applicationQuits(); }},
+  };
+  int gold = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    store.setInt("Gold", ++gold);
+    EXPECT_TRUE(store.hasUnsavedChanges());
+    c.event();
+    EXPECT_FALSE(store.hasUnsavedChanges());
+  }
+  // Coming back saves nothing new and loses nothing.
+  store.setInt("Gold", 7);
+  engine.applicationPaused(false);
+  EXPECT_TRUE(store.hasUnsavedChanges());
 }
 
 TEST(StoreFile, TwoStoresOnTheSameFileBothWriteToIt) {

@@ -38,6 +38,14 @@ void Engine::addSystem(EngineSystem& system) { systems_.push_back(&system); }
 
 void Engine::removeSystem(EngineSystem& system) { std::erase(systems_, &system); }
 
+void Engine::applicationPaused(bool paused) {
+  for (EngineSystem* s : systems_) s->applicationPaused(paused);
+}
+
+void Engine::applicationQuits() {
+  for (EngineSystem* s : systems_) s->applicationQuits();
+}
+
 void Engine::post(std::function<void()> work) {
   std::lock_guard lock(postedMutex_);
   posted_.push_back(std::move(work));

@@ -31,7 +31,8 @@ namespace citybus {
 class SceneManager;
 class ContentLoader;
 
-// A part of the platform that works every physics step or at the end of every frame.
+// A part of the platform that works every physics step or at the end of every frame, and hears
+// the application's pause and quit.
 class EngineSystem {
  public:
   virtual ~EngineSystem() = default;
@@ -39,6 +40,11 @@ class EngineSystem {
   // After the components' inverse-kinematics hooks have set this frame's goals.
   virtual void inverseKinematics() {}
   virtual void endOfFrame() {}
+  // The application goes to the background (true) or comes back (false). A phone may end a
+  // paused application without another word, so what must last is kept now.
+  virtual void applicationPaused(bool paused) {}
+  // The application is about to end, after its last frame.
+  virtual void applicationQuits() {}
 };
 
 struct EngineOptions {
@@ -91,6 +97,11 @@ class Engine {
 
   void addSystem(EngineSystem& system);
   void removeSystem(EngineSystem& system);
+
+  // The application's pause and quit, from whatever runs it (the window, a phone's activity),
+  // told to every system between frames.
+  void applicationPaused(bool paused);
+  void applicationQuits();
 
   // Hands work from another thread to the main thread, where it runs at the next frame start.
   void post(std::function<void()> work);

@@ -71,6 +71,11 @@ class KeyValueStore : public EngineSystem {
 
   // Commits the writes of this frame.
   void endOfFrame() override;
+  // Saves (commits and makes durable) when the application pauses or quits.
+  void applicationPaused(bool paused) override {
+    if (paused) save();
+  }
+  void applicationQuits() override { save(); }
 
  private:
   struct Impl;
