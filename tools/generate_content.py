@@ -12,6 +12,7 @@ generator of our own, so a run writes the same files byte for byte.
 
 from generator import missions
 from generator.bus_templates import BUS_MODELS, BUSSES, bus_template
+from generator.car_kit_scene import SCENE as CAR_KIT_SCENE, car_kit_scene, collision_sound_template
 from generator.city import CITIES, City
 from generator.city_scene import city_scene
 from generator.menu_scene import menu_scene
@@ -28,7 +29,8 @@ def main():
     cities = {name: City(name, settings) for name, settings in CITIES.items()}
     missions.add_all(cities)
 
-    write("build.json", {"scenes": ["Startup", "0-Menu"] + list(CITIES)})
+    # The car kit's demo comes after every scene the bus game counts by position.
+    write("build.json", {"scenes": ["Startup", "0-Menu"] + list(CITIES) + [CAR_KIT_SCENE]})
     write("scenes/Startup.json", startup_scene())
     write("scenes/0-Menu.json", menu_scene())
     for name, city in cities.items():
@@ -37,6 +39,8 @@ def main():
     write("templates/bus_stop_x.json", stop_template("bus_stop_x", along_x=True))
     for name in BUSSES:
         write("templates/%s.json" % name, bus_template(name, BUS_MODELS[name]))
+    write("scenes/%s.json" % CAR_KIT_SCENE, car_kit_scene())
+    write("templates/collision_sound.json", collision_sound_template())
     write_text("text/languages.txt", language_table())
     write_meshes(cities)
     write_pictures()

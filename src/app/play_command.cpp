@@ -13,6 +13,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/network_policy.h"
+#include "platform/scene_file.h"
 #include "platform/scene_manager.h"
 
 namespace citybus {
@@ -23,6 +24,7 @@ struct PlayOptions {
   std::string mission;
   std::string freeMap;
   bool freeMode = false;
+  std::string scene;
   bool autopilot = false;
   std::string size = "1280x720";
   bool fullscreen = false;
@@ -67,6 +69,21 @@ std::optional<PlayRequest> requestOf(const PlayOptions& o) {
   return r;
 }
 
+// Why `scene` cannot be opened: not a scene of the build list (naming them), or a build list
+// that cannot be read.
+std::optional<std::string> sceneProblem(Engine& engine, const std::string& scene) {
+  try {
+    const std::vector<std::string>& scenes = engine.content().buildList();
+    for (const std::string& s : scenes)
+      if (s == scene) return std::nullopt;
+    std::string names;
+    for (const std::string& s : scenes) names += (names.empty() ? "\"" : ", \"") + s + "\"";
+    return "--scene \"" + scene + "\" is not a scene of the build list (" + names + ")";
+  } catch (const ContentError& e) {
+    return std::string(e.what());
+  }
+}
+
 int playWindowed(const AppOptions& app, const PlayOptions& o) {
   // Checked before anything opens, so that a wrong number is a usage error on any machine.
   const std::optional<PlayRequest> request = requestOf(o);
@@ -103,6 +120,12 @@ int playWindowed(const AppOptions& app, const PlayOptions& o) {
   Engine engine(eo);
   registerGameTypes(engine.types());
   engine.service<NetworkPolicy>().setOnline(o.online);
+  if (!o.scene.empty()) {
+    if (auto why = sceneProblem(engine, o.scene)) {
+      std::fprintf(stderr, "citybus play: %s\n", why->c_str());
+      return why->rfind("--scene", 0) == 0 ? kUsageError : kContentError;
+    }
+  }
 
   FrontEnd front(engine, fo);
   if (auto why = front.open()) {
@@ -131,6 +154,8 @@ int playWindowed(const AppOptions& app, const PlayOptions& o) {
       std::fprintf(stderr, "citybus play: the menu scene has no level opener\n");
       return 1;
     }
+  } else if (!o.scene.empty()) {
+    engine.scenes().load(o.scene);
   } else {
     engine.scenes().load(0);
   }
@@ -170,7 +195,11 @@ void addPlayCommand(CLI::App& app, AppOptions& options) {
   auto* freeMap = cmd->add_option("--free-map", o->freeMap, "go straight to a free map, 1 to 3")
                       ->type_name("N");
   auto* freeMode = cmd->add_flag("--free-mode", o->freeMode, "go straight to free driving");
-  mission->excludes(freeMap)->excludes(freeMode);
+  auto* scene = cmd->add_option("--scene", o->scene,
+                                 "open a scene of the build list by its name, such as \"CarKit Demo\"");
+  mission->excludes(freeMap)->excludes(freeMode)->excludes(scene);
+  freeMap->excludes(scene);
+  freeMode->excludes(scene);
   freeMap->excludes(freeMode);
   cmd->add_flag("--autopilot", o->autopilot,
                 "let the autopilot drive (a demonstration); ends a little after its route");

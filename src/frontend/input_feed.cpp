@@ -163,6 +163,9 @@ void InputFeed::update() {
     float a[3] = {0, 0, 0};
     if (SDL_SensorGetData(accelerometer_, a, 3) == 0)
       input_.setAcceleration({a[0] / kStandardGravity, a[1] / kStandardGravity, a[2] / kStandardGravity});
+  } else {
+    // Without a sensor the arrow keys tilt the device, lying flat, to either side.
+    input_.setAcceleration({keyAxis("right", "right", "left", "left"), -1, 0});
   }
   input_.setTouches(touches_);
   // Ended touches are seen for one frame; the rest stand still until they move again.

@@ -3,7 +3,8 @@
 // down arrows, "Horizontal" from A/D or left and right, "Jump" from Space, and every key by
 // its name), game controllers (left stick steers, right trigger drives, left trigger brakes
 // and reverses, A or B holds the hand brake), the mouse as the pointer and as one touch,
-// fingers as touches, and the accelerometer where there is one.
+// fingers as touches, and the accelerometer where there is one (else the left and right
+// arrows tilt it).
 
 #include <map>
 #include <string>

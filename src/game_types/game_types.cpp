@@ -3,6 +3,12 @@
 #include "ads/ad_calls.h"
 #include "ads/native_ad.h"
 #include "ads/video_ad.h"
+#include "car_kit/car_controle_nitro.h"
+#include "car_kit/car_controle_script.h"
+#include "car_kit/demo_car_choice.h"
+#include "car_kit/lap_timer.h"
+#include "car_kit/toch_script.h"
+#include "car_kit/wheel_scripts.h"
 #include "mission/street_grid.h"
 #include "garage/car_color.h"
 #include "garage/daily_reward_system.h"
@@ -79,6 +85,13 @@ void registerGameTypes(TypeRegistry& types) {
   types.add<NativeAd>();
   types.add<VideoAd>();
   types.add<OptionsMenuController>();
+  types.add<CarControleScript>();
+  types.add<WheelScriptAndroid>();
+  types.add<WheelScriptPC>();
+  types.add<CarControleNitro>();
+  types.add<TochScript>();
+  types.add<LapTimer>();
+  types.add<DemoCarChoice>();
 }
 
 }  // namespace citybus

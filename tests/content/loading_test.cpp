@@ -20,10 +20,11 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-TEST_F(Content, TheBuildListStartsUpThenTheMenuThenTheCities) {
+// The car kit's demo comes last, after every scene the bus game counts by position.
+TEST_F(Content, TheBuildListStartsUpThenTheMenuThenTheCitiesThenTheCarKitDemo) {
   EXPECT_EQ(engine.content().buildList(),
             (std::vector<std::string>{"Startup", "0-Menu", "SEHIR GUNDUZ", "SEHIR KARLI",
-                                      "SEHIR GECE"}));
+                                      "SEHIR GECE", "CarKit Demo"}));
 }
 
 TEST_F(Content, EverySceneOfTheBuildListLoadsAndRunsWithoutAFault) {

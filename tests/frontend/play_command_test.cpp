@@ -68,6 +68,23 @@ TEST(PlayCommand, WithoutADisplayItSaysSoInOneLine) {
   EXPECT_FALSE(missionOpen(scratch.path("data"), "2"));
 }
 
+// A scene is named from the build list, before any window opens.
+TEST(PlayCommand, OpensTheCarKitDemoByNameAndRefusesAnUnknownScene) {
+  REQUIRE_VIRTUAL_DISPLAY();
+  TempDir scratch;
+  EnvVar leaks("ASAN_OPTIONS", "detect_leaks=0");
+  Outcome run = runCitybus(scratch.path(), {"--data-dir", scratch.path("data"), "play", "--scene",
+                                            "CarKit Demo", "--size", "320x180", "--no-vsync",
+                                            "--frames", "20", "--frame-time", "0.05"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  run = runCitybus(scratch.path(), {"--data-dir", scratch.path("data"), "play", "--scene",
+                                    "Car Kit", "--frames", "1"});
+  EXPECT_EQ(run.status, 64);
+  EXPECT_NE(run.err.find("--scene \"Car Kit\" is not a scene of the build list"),
+            std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("\"CarKit Demo\""), std::string::npos) << run.err;
+}
+
 // What `make play` runs: without a display the autopilot plays the newest open mission.
 TEST(PlayCommand, WithoutADisplayTheHeadlessFallbackWinsTheMission) {
   TempDir scratch;

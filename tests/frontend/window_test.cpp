@@ -14,6 +14,7 @@
 #include "platform/ui.h"
 #include "support/content_dir.h"
 #include "support/game_engine.h"
+#include "car_kit/car_controle_script.h"
 #include "vehicle_extras/rotate.h"
 
 using namespace citybus;
@@ -181,6 +182,36 @@ TEST_F(WindowTest, APressReachesTheTopmostShownButtonOnly) {
   EXPECT_FALSE(on("Off"));
   EXPECT_TRUE(on("Upper"));
   EXPECT_FALSE(on("Lower"));
+}
+
+// The car kit's demo: held keys drive its car, and the speedometer and the read-outs show.
+TEST_F(WindowTest, TheCarKitDemoDrivesOnHeldKeysUnderItsSpeedometerAndReadOuts) {
+  REQUIRE_VIRTUAL_DISPLAY();
+  auto engine = gameEngineOn(content.path());
+  auto front = open(*engine, "10 key w down\n40 key d down\n50 key d up\n");
+  ASSERT_TRUE(front);
+  ASSERT_TRUE(engine->scenes().loadNow("CarKit Demo"));
+  front->frame();
+  SceneObject* car = engine->world().find("PlayerCar");
+  ASSERT_TRUE(car);
+  Vec3 start = car->transform().position();
+  for (int i = 0; i < 80; ++i) front->frame();
+  EXPECT_FALSE(front->failed());
+  Vec3 end = car->transform().position();
+  EXPECT_GT(end.z - start.z, 10) << "it did not drive forward";
+  EXPECT_GT(end.x - start.x, 0.5f) << "it did not steer right";
+  EXPECT_GT(car->getComponent<CarControleScript>()->currentSpeed, 20);
+
+  front->captureNextFrame();
+  front->frame();
+  auto shot = front->captured();
+  ASSERT_TRUE(shot);
+  // The dial's dark face fills the bottom-right corner; the labels are light on the sky.
+  EXPECT_GT(share(*shot, kWidth - 220, kHeight - 220, kWidth - 80, kHeight - 80, Looks::Other) +
+                share(*shot, kWidth - 220, kHeight - 220, kWidth - 80, kHeight - 80, Looks::Grey),
+            0.6);
+  EXPECT_GT(share(*shot, 100, 50, 300, 130, Looks::Light), 0.03);
+  EXPECT_LT(share(*shot, 100, 50, 300, 130, Looks::Light), 0.5);
 }
 
 }  // namespace

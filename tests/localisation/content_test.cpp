@@ -38,7 +38,7 @@ TEST(ContentLanguageTable, TheCheckerFindsNothingInAnyLanguage) {
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   nlohmann::json report = nlohmann::json::parse(run.out);
   EXPECT_EQ(report["languages"], nlohmann::json::parse("[1, 2, 3, 4, 5]"));
-  EXPECT_EQ(report["scenes"], 5);
+  EXPECT_EQ(report["scenes"], 6);
   EXPECT_GT(report["texts"].get<int>(), 200);
   EXPECT_TRUE(report["findings"].empty()) << report["findings"].dump(1);
 }

@@ -222,6 +222,16 @@ TEST_F(MenuContent, SoundQualityAndExitFromTheirButtons) {
   EXPECT_TRUE(engine.service<Application>().quitRequested());
 }
 
+TEST_F(MenuContent, TheAboutPanelOpensTheCarKitDemo) {
+  openMenuPastFirstRun();
+  press("Canvas/MainScreen/About");
+  ASSERT_TRUE(shows("Canvas/AboutPanel/CarKitDemo"));
+  press("Canvas/AboutPanel/CarKitDemo");
+  engine.runFrames(2);
+  EXPECT_EQ(engine.scenes().activeName(), "CarKit Demo");
+  EXPECT_TRUE(engine.world().find("PlayerCar"));
+}
+
 TEST_F(MenuContent, HomeFromAWonMissionShowsTheMainScreenWithTheClockRunning) {
   openMissions();
   press("Canvas/LevelMenu/Missions/1");

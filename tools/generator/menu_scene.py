@@ -347,6 +347,12 @@ def _about_panel():
         text("Title", "CITY BUS", ((0, 0.75), (1, 0.92)), 40),
         text("Body", "Drive the city's routes, stop at every stop and keep to the time.",
              ((0.08, 0.35), (0.92, 0.7)), 22),
+        # The car kit's own scene, outside the bus game.
+        node("CarKitDemo", [layout((0.2, 0.24), (0.8, 0.34)), comp("Image", sprite="button"),
+                            comp("SceneLoader", scene="CarKit Demo"),
+                            comp("Button", onClick=[binding("Canvas/AboutPanel/CarKitDemo",
+                                                            "SceneLoader", "Load")])],
+             [text("Label", "CarKit Demo", ((0, 0), (1, 1)), 22, (0.1, 0.1, 0.1, 1))]),
         _panel_button("Close", "CLOSE", ((0.35, 0.06), (0.65, 0.2)), "About"),
     ], active=False)
 

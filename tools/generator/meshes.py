@@ -7,6 +7,7 @@ a bus body's paint tints its white parts, while windows, lights and bumpers keep
 import math
 
 from .bus_templates import BUS_MODELS
+from .car_kit_scene import KIT_MESHES
 from .gltf import Mesh, write_gltf
 from .streets import ROAD_WIDTH, SIDEWALK, pavement_boxes
 
@@ -238,7 +239,7 @@ def write_meshes(cities):
                        ("stop_marker", stop_marker), ("stop_area", stop_area), ("arrow", arrow),
                        ("turntable", turntable), ("driver", driver),
                        ("driver_upper_arm", driver_upper_arm), ("driver_forearm", driver_forearm),
-                       ("steering_wheel", steering_wheel)):
+                       ("steering_wheel", steering_wheel)) + tuple(KIT_MESHES):
         write_gltf(name, make())
     for name, city in cities.items():
         write_gltf(street_mesh_name(name), streets(city.grid, city.settings["asphalt"]))

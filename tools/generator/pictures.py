@@ -1,7 +1,8 @@
 """The interface's pictures, written as PNG files under content/pictures/: buttons, panels, the
 loading screen's background and bar, the garage's stat bar, the lock of a closed mission,
-the sound switch's two faces and the horn button. Small pictures, stretched to their elements."""
+the sound switch's two faces, the horn button and the car kit's speedometer. Small pictures, stretched to their elements."""
 
+import math
 import os
 import struct
 import zlib
@@ -104,6 +105,38 @@ def _horn(x, y):
     return (30, 36, 50, 230)
 
 
+def _dial(x, y):
+    """The speedometer's face (256 x 256): a dark disc, a scale of ticks from the nine
+    o'clock (at rest) clockwise round to the six o'clock (top speed), its last part red."""
+    dx, dy = x - 127.5, y - 127.5
+    d = math.hypot(dx, dy)
+    if d > 126:
+        return CLEAR
+    if d > 121:
+        return (200, 170, 60, 255)
+    # Screen angle clockwise from the nine o'clock, 0 to 360.
+    a = (math.degrees(math.atan2(dy, dx)) - 180) % 360
+    if a <= 270:
+        major = abs(a / 27 - round(a / 27)) * 27 < 1.6
+        minor = abs(a / 13.5 - round(a / 13.5)) * 13.5 < 1.0
+        red = a > 216
+        if (major and 92 < d < 116) or (minor and 104 < d < 116):
+            return (230, 70, 60, 255) if red else INK
+        if 114 <= d <= 116:
+            return (230, 70, 60, 255) if red else (150, 150, 160, 255)
+    if d < 10:
+        return (200, 170, 60, 255)
+    return (20, 24, 34, 235)
+
+
+def _needle(x, y):
+    """The speedometer's pointer (256 x 256), pointing up from the centre when not turned."""
+    dx = x - 127.5
+    if 24 <= y <= 128 and abs(dx) <= 1 + (y - 24) * 0.035:
+        return (240, 80, 50, 255)
+    return CLEAR
+
+
 def write_pictures():
     write_png("button", 64, 32, _rounded(
         64, 32, 8, lambda x, y: (236 - y * 2, 236 - y * 2, 228 - y * 2, 255), (90, 90, 96, 255)))
@@ -117,5 +150,7 @@ def write_pictures():
     write_png("sound_on", 48, 48, _sound_on)
     write_png("sound_off", 48, 48, _sound_off)
     write_png("horn", 64, 64, _horn)
+    write_png("speedometer_dial", 256, 256, _dial)
+    write_png("speedometer_pointer", 256, 256, _needle)
     write_png("loading_bar", 64, 8,
               lambda x, y: (250, 150 + x, 30, 255) if 0 < y < 7 else (180, 90, 20, 255))

@@ -1,11 +1,12 @@
 """The game's sounds, written as WAV files (16-bit mono PCM) under content/sounds/: the engine's
-hum, which loops and whose pitch the game follows to the engine speed, the horn, the door chime
-and the click of a button."""
+hum, which loops and whose pitch the game follows to the engine speed, the horn, the door chime,
+the click of a button and the car kit's knock of a collision."""
 
 import math
 import os
 import struct
 
+from .randomness import Rng
 from .writer import CONTENT
 
 RATE = 22050
@@ -57,8 +58,21 @@ def click():
             for i in range(n)]
 
 
+def crash():
+    """A short knock: a thud under a burst of noise, both dying away fast."""
+    rng = Rng(91)
+    n = int(RATE * 0.35)
+    out = []
+    for i in range(n):
+        t = i / RATE
+        noise = rng.uniform(-1, 1)
+        out.append(math.exp(-t * 14) * (0.5 * math.sin(2 * math.pi * 70 * t) + 0.35 * noise))
+    return out
+
+
 def write_sounds():
     write_wav("engine", engine_hum())
     write_wav("horn", horn())
     write_wav("door_chime", door_chime())
     write_wav("click", click())
+    write_wav("crash", crash())

@@ -382,6 +382,11 @@ void SceneBuilder::setField(Component& comp, const Field& f, const json& v,
       if (auto x = toVec3(v, asFloat)) *static_cast<Vec3*>(addr) = *x;
       else wrong("an array of 3 numbers");
       break;
+    case FieldKind::Rect:
+      if (auto x = toFloats<4>(v, asFloat))
+        *static_cast<ScreenRect*>(addr) = {(*x)[0], (*x)[1], (*x)[2], (*x)[3]};
+      else wrong("an array of 4 numbers (x, y, width, height)");
+      break;
     case FieldKind::Color:
       if (auto x = toColor(v, asFloat)) *static_cast<Color*>(addr) = *x;
       else wrong("a colour ([r, g, b], [r, g, b, a] or \"#rrggbb\")");

@@ -87,6 +87,14 @@ Quat slerp(Quat a, Quat b, float t);
 // Wraps an angle in degrees into [0, 360).
 float wrapDegrees(float degrees);
 
+// A rectangle in screen pixels from the top-left corner.
+struct ScreenRect {
+  float x = 0, y = 0, width = 0, height = 0;
+  bool contains(float px, float py) const {
+    return px >= x && px < x + width && py >= y && py < y + height;
+  }
+};
+
 struct Color {
   float r = 1, g = 1, b = 1, a = 1;
   constexpr bool operator==(const Color&) const = default;

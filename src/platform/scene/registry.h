@@ -45,7 +45,7 @@ struct Binding {
 };
 
 enum class FieldKind {
-  Int, Float, Bool, String, Vec2, Vec3, Color,
+  Int, Float, Bool, String, Vec2, Vec3, Color, Rect,
   IntList, FloatList, StringList, Vec3List,
   ObjectRef, ObjectRefList, ComponentRef, ComponentRefList,
   Bindings,
@@ -126,6 +126,7 @@ template <> struct FieldKindOf<std::string> { static constexpr FieldKind value =
 template <> struct FieldKindOf<Vec2> { static constexpr FieldKind value = FieldKind::Vec2; };
 template <> struct FieldKindOf<Vec3> { static constexpr FieldKind value = FieldKind::Vec3; };
 template <> struct FieldKindOf<Color> { static constexpr FieldKind value = FieldKind::Color; };
+template <> struct FieldKindOf<ScreenRect> { static constexpr FieldKind value = FieldKind::Rect; };
 template <> struct FieldKindOf<std::vector<int>> { static constexpr FieldKind value = FieldKind::IntList; };
 template <> struct FieldKindOf<std::vector<float>> { static constexpr FieldKind value = FieldKind::FloatList; };
 template <> struct FieldKindOf<std::vector<std::string>> { static constexpr FieldKind value = FieldKind::StringList; };

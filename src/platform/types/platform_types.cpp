@@ -6,6 +6,7 @@
 #include "platform/event_system.h"
 #include "platform/physics.h"
 #include "platform/rendering.h"
+#include "platform/scene_loader.h"
 #include "platform/show_hide.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
@@ -34,6 +35,7 @@ void registerPlatformTypes(TypeRegistry& types) {
   types.add<EventSystem>();
   types.add<StandaloneInputModule>();
   types.add<ShowHide>();
+  types.add<SceneLoader>();
   types.add<Animator>();
   types.add<AnimatorPoses>();
   types.add<IkArm>();

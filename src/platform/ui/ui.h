@@ -20,14 +20,6 @@ namespace citybus {
 
 class Engine;
 
-// Screen pixels from the top-left corner.
-struct ScreenRect {
-  float x = 0, y = 0, width = 0, height = 0;
-  bool contains(float px, float py) const {
-    return px >= x && px < x + width && py >= y && py < y + height;
-  }
-};
-
 // Layout offsets and font sizes are given for a screen of this size and scaled to the real one.
 constexpr float kReferenceWidth = 1280, kReferenceHeight = 720;
 
