@@ -14,6 +14,13 @@ namespace citybus {
 
 namespace {
 
+// Made once: the card is drawn every frame while it shows.
+const std::string kBadge = "AD";
+const std::string kRewardedLine = "Rewarded video: watch to the end for your reward";
+const std::string kInterstitialLine = "Advertisement";
+const std::string kSkip = "SKIP (NO REWARD)";
+const std::string kClose = "CLOSE";
+
 float scaleOf(float width, float height) {
   return std::min(width / kReferenceWidth, height / kReferenceHeight);
 }
@@ -36,15 +43,16 @@ void AdView::drawBanners(float width, float height) {
   const float s = scaleOf(width, height);
   for (const AdDisplay::Banner& banner : display_.banners()) {
     const ScreenRect r = AdDisplay::place(banner, width, height, s);
-    dl->AddRectFilled({r.x, r.y}, {r.x + r.width, r.y + r.height}, IM_COL32(245, 245, 240, 235));
-    dl->AddRect({r.x, r.y}, {r.x + r.width, r.y + r.height}, IM_COL32(120, 120, 120, 255));
+    // Dark, so that the interface's white texts drawn over it still read.
+    dl->AddRectFilled({r.x, r.y}, {r.x + r.width, r.y + r.height}, IM_COL32(38, 42, 52, 230));
+    dl->AddRect({r.x, r.y}, {r.x + r.width, r.y + r.height}, IM_COL32(90, 96, 110, 255));
     const ScreenRect badge{r.x + 6 * s, r.y + (r.height - 22 * s) / 2, 34 * s, 22 * s};
     dl->AddRectFilled({badge.x, badge.y}, {badge.x + badge.width, badge.y + badge.height},
                       IM_COL32(255, 217, 26, 255), 3 * s);
-    interface_.drawText("AD", badge.x, badge.y, badge.width, badge.height, 15 * s,
+    interface_.drawText(kBadge, badge.x, badge.y, badge.width, badge.height, 15 * s,
                         IM_COL32(25, 25, 25, 255), true);
-    interface_.drawText("Your ad here: " + banner.unit, r.x + 44 * s, r.y, r.width - 50 * s,
-                        r.height, 16 * s, IM_COL32(60, 60, 60, 255), true);
+    interface_.drawText(banner.unit, r.x + 44 * s, r.y, r.width - 50 * s, r.height, 16 * s,
+                        IM_COL32(150, 156, 170, 255), true);
   }
 }
 
@@ -59,10 +67,9 @@ void AdView::drawFullScreen(float width, float height) {
   dl->AddRectFilled(a, b, IM_COL32(40, 48, 70, 255), 18 * s);
   dl->AddRectFilled({width / 2 - 70 * s, a.y + 30 * s}, {width / 2 + 70 * s, a.y + 110 * s},
                     IM_COL32(255, 217, 26, 255), 10 * s);
-  interface_.drawText("AD", width / 2 - 70 * s, a.y + 30 * s, 140 * s, 80 * s, 56 * s,
+  interface_.drawText(kBadge, width / 2 - 70 * s, a.y + 30 * s, 140 * s, 80 * s, 56 * s,
                       IM_COL32(25, 25, 25, 255), true);
-  interface_.drawText(rewarded ? "Rewarded video: watch to the end for your reward"
-                               : "Advertisement",
+  interface_.drawText(rewarded ? kRewardedLine : kInterstitialLine,
                       a.x, a.y + 130 * s, b.x - a.x, 40 * s, 28 * s, IM_COL32(240, 240, 240, 255),
                       true);
   const double left = std::max(0.0, ad->endsAt - engine_.clock().unscaledTime());
@@ -70,14 +77,18 @@ void AdView::drawFullScreen(float width, float height) {
   interface_.drawText(rewarded ? "Reward in " + countdown + " s" : "Closes in " + countdown + " s",
                       a.x, a.y + 190 * s, b.x - a.x, 56 * s, 44 * s, IM_COL32(255, 217, 26, 255),
                       true);
-  interface_.drawText(ad->network + " \xC2\xB7 " + ad->unit, a.x, b.y - 60 * s, b.x - a.x,
+  if (creditFor_ != ad->startsAt) {
+    credit_ = ad->network + " \xC2\xB7 " + ad->unit;
+    creditFor_ = ad->startsAt;
+  }
+  interface_.drawText(credit_, a.x, b.y - 60 * s, b.x - a.x,
                       40 * s, 18 * s, IM_COL32(160, 170, 190, 255), true);
   const ScreenRect c = closeButton(width, height);
   const ImVec2 pointer = ImGui::GetIO().MousePos;
   const bool hovered = c.contains(pointer.x, pointer.y);
   dl->AddRectFilled({c.x, c.y}, {c.x + c.width, c.y + c.height},
                     hovered ? IM_COL32(235, 235, 235, 255) : IM_COL32(205, 205, 205, 255), 8 * s);
-  interface_.drawText(rewarded ? "SKIP (NO REWARD)" : "CLOSE", c.x, c.y, c.width, c.height,
+  interface_.drawText(rewarded ? kSkip : kClose, c.x, c.y, c.width, c.height,
                       26 * s, IM_COL32(25, 25, 25, 255), true);
 }
 

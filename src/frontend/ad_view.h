@@ -5,6 +5,8 @@
 // an interstitial or skips a rewarded video (which then pays nothing). While the card shows,
 // a press anywhere goes to it and nowhere else.
 
+#include <string>
+
 #include "platform/ui.h"
 
 namespace citybus {
@@ -30,6 +32,9 @@ class AdView {
   Engine& engine_;
   AdDisplay& display_;
   InterfaceRenderer& interface_;
+  // Which network shows the card and its unit, made once per ad (by its start).
+  std::string credit_;
+  double creditFor_ = -1;
 };
 
 }  // namespace citybus
