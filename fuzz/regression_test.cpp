@@ -39,7 +39,12 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzRegressions,
                          ::testing::Values(Target{"scene_file", citybus::fuzz::sceneFile},
                                            Target{"template", citybus::fuzz::templateFile},
                                            Target{"profile_values", citybus::fuzz::profileValues},
-                                           Target{"language_table", citybus::fuzz::languageTable}),
+                                           Target{"language_table", citybus::fuzz::languageTable},
+                                           Target{"gltf_file", citybus::fuzz::gltfFile},
+                                           Target{"png_file", citybus::fuzz::pngFile},
+                                           Target{"wav_file", citybus::fuzz::wavFile},
+                                           Target{"input_script", citybus::fuzz::inputScript},
+                                           Target{"frame_log", citybus::fuzz::frameLog}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -23,5 +23,15 @@ int profileValues(const std::uint8_t* data, std::size_t size);
 // language chosen in turn and then the base one again, which must give back every text and
 // size exactly.
 int languageTable(const std::uint8_t* data, std::size_t size);
+// The bytes as a mesh, a picture, a sound or an input script, read by the window's reader of
+// that file, which must refuse what it cannot read with a reason and give back only what is
+// whole (indices inside the vertices, whole frames of sound).
+int gltfFile(const std::uint8_t* data, std::size_t size);
+int pngFile(const std::uint8_t* data, std::size_t size);
+int wavFile(const std::uint8_t* data, std::size_t size);
+int inputScript(const std::uint8_t* data, std::size_t size);
+// The bytes as a frame log an older version left, read record by record, in pieces, with
+// every change of each record taken apart; every byte is a record's or counted as skipped.
+int frameLog(const std::uint8_t* data, std::size_t size);
 
 }  // namespace citybus::fuzz
