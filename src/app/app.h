@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,13 +38,37 @@ struct AppOptions {
   int exitCode = 0;
 };
 
-void addPlayCommand(CLI::App& app, AppOptions& options);
+// What `citybus play` was asked for.
+struct PlayOptions {
+  std::string mission;
+  std::string freeMap;
+  bool freeMode = false;
+  std::string scene;
+  bool autopilot = false;
+  std::string size = "1280x720";
+  bool fullscreen = false;
+  bool noVsync = false;
+  long frames = 0;
+  std::string screenshot;
+  std::string inputScript;
+  std::string frameTime;
+  bool stats = false;
+  bool headlessFallback = false;
+  bool unlock = false;
+  std::string trace;
+  bool online = false;
+};
+// Plays in a window; what `citybus play` and plain `citybus` run. The headless command hands
+// the command line to the window program instead.
+using WindowedPlay = std::function<int(const AppOptions&, const PlayOptions&)>;
+
+// Reads the command line and runs its sub-command; the exit status.
+int runCommand(int argc, char** argv, const WindowedPlay& play);
+void addPlayCommand(CLI::App& app, AppOptions& options, WindowedPlay play);
 void addProfileCommand(CLI::App& app, AppOptions& options);
 void addAutoplayCommand(CLI::App& app, AppOptions& options);
 void addValidateCommand(CLI::App& app, AppOptions& options);
 void addLangCommand(CLI::App& app, AppOptions& options);
-// What plain `citybus` does.
-int playDefault(const AppOptions& options);
 // Plays a choice headlessly with the autopilot on the profile of `options`; a mission numbered
 // 0 is the newest open one. Prints the summary line (or JSON) and returns the exit status.
 // With a `trace` path, writes the drive there as CSV, one row per physics step.
