@@ -42,6 +42,29 @@ TEST_F(Autoplay, MissionOneIsWonOnTheRealContentAndOpensMissionTwo) {
   EXPECT_EQ(std::stoi(gold.out), j["gold_after"].get<int>());
 }
 
+// The ads come along as a player meets them, closing by themselves: the mission is still won,
+// and --verbose lists the networks' calls. A phone that fails the device check gets none.
+TEST_F(Autoplay, VerboseRunsListTheAdCallsOfTheDeviceStoodInFor) {
+  struct Case {
+    std::vector<std::string> device;
+    bool ads;
+  };
+  for (const Case& c : {Case{{}, true},
+                        Case{{"--device", "Android OS 8.1.0 / API-27", "--memory-mb", "1536"}, false}}) {
+    std::vector<std::string> args = {"--data-dir", data(), "--verbose"};
+    args.insert(args.end(), c.device.begin(), c.device.end());
+    for (const char* a : {"autoplay", "--mission", "1"}) args.push_back(a);
+    Outcome o = runCitybus(scratch.path(), args);
+    ASSERT_EQ(o.status, 0) << o.out << o.err;
+    EXPECT_NE(o.out.find("mission 1: won"), std::string::npos) << o.out;
+    EXPECT_EQ(o.err.find("first ad network: interstitial.show test-interstitial") != std::string::npos,
+              c.ads) << o.err;
+    EXPECT_EQ(o.err.find("second ad network: initialize citybus-0000001 test") != std::string::npos,
+              c.ads);
+    EXPECT_EQ(o.err.find("analytics event: InValidSDK") != std::string::npos, !c.ads);
+  }
+}
+
 // The trace has a row per physics step: the clock moves on by the step, the route's stops go
 // from the first to the last, and the zone's own states show the bus brought to a standstill
 // inside the tolerance box before each stop counts.

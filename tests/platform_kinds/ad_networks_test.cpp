@@ -189,6 +189,9 @@ TEST_F(FirstNetwork, BannersShowOnceLoadedUntilDestroyedAndNativeAdsHandOverAnIc
   got->registerIconView(slot);
   ASSERT_EQ(net.iconViews().size(), 1u);
   EXPECT_EQ(net.iconViews()[0].get(), &slot);
+  EXPECT_TRUE(net.pressed(slot));
+  EXPECT_FALSE(net.pressed(engine.world().create("Elsewhere")));
+  EXPECT_TRUE(net.simulation().called("native.click Slot"));
 }
 
 TEST(SecondNetwork, PlacementsLoadAfterInitialisationAndEachShowEndsWithItsResult) {

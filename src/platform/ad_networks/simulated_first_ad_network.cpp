@@ -191,6 +191,7 @@ class SimulatedFirstAdNetwork::NativeAd : public FirstNetworkNativeAd {
   std::shared_ptr<const Texture> icon() const override { return icon_; }
   void registerIconView(SceneObject& view) override {
     network_.simulation_.record("native.register-icon-view", view.name());
+    std::erase_if(network_.iconViews_, [](const Ref<SceneObject>& v) { return !v; });
     network_.iconViews_.emplace_back(&view);
   }
 
@@ -229,9 +230,13 @@ SimulatedFirstAdNetwork::~SimulatedFirstAdNetwork() = default;
 
 FirstAdNetwork& FirstAdNetwork::of(Engine& engine) { return SimulatedFirstAdNetwork::of(engine); }
 
-void SimulatedFirstAdNetwork::clickIcon() {
-  std::erase_if(iconViews_, [](const Ref<SceneObject>& view) { return !view; });
-  if (!iconViews_.empty()) simulation_.record("native.click", iconViews_.back()->name());
+bool SimulatedFirstAdNetwork::pressed(const SceneObject& element) {
+  for (const Ref<SceneObject>& view : iconViews_)
+    if (view.get() == &element) {
+      simulation_.record("native.click", element.name());
+      return true;
+    }
+  return false;
 }
 
 void SimulatedFirstAdNetwork::initialize(std::function<void()> onComplete) {

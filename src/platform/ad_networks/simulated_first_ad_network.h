@@ -38,8 +38,9 @@ class SimulatedFirstAdNetwork : public FirstAdNetwork {
   bool initialized() const { return initialized_; }
   // The views registered by native ads, empty once gone.
   const std::vector<Ref<SceneObject>>& iconViews() const { return iconViews_; }
-  // A player's click on a native ad's icon view.
-  void clickIcon();
+  // A press of the player on an interface element: on a native ad's icon view it is the ad's
+  // click, which is recorded ("native.click VIEW"; the simulation opens nothing). Whether it was.
+  bool pressed(const SceneObject& element);
 
   void initialize(std::function<void()> onComplete) override;
   std::shared_ptr<FirstNetworkFullScreenAd> createInterstitial(const std::string& unit) override;
