@@ -11,6 +11,7 @@ generator of our own, so a run writes the same files byte for byte.
 """
 
 from generator import missions
+from generator.bus_pictures import write_bus_pictures
 from generator.bus_templates import BUS_MODELS, BUSSES, bus_template
 from generator.car_kit_scene import SCENE as CAR_KIT_SCENE, car_kit_scene, collision_sound_template
 from generator.city import CITIES, City
@@ -32,7 +33,7 @@ def main():
     # The car kit's demo comes after every scene the bus game counts by position.
     write("build.json", {"scenes": ["Startup", "0-Menu"] + list(CITIES) + [CAR_KIT_SCENE]})
     write("scenes/Startup.json", startup_scene())
-    write("scenes/0-Menu.json", menu_scene())
+    write("scenes/0-Menu.json", menu_scene(missions.cards(cities)))
     for name, city in cities.items():
         write("scenes/%s.json" % name, city_scene(city))
     write("templates/bus_stop.json", stop_template("bus_stop", along_x=False))
@@ -44,6 +45,7 @@ def main():
     write_text("text/languages.txt", language_table())
     write_meshes(cities)
     write_pictures()
+    write_bus_pictures(BUS_MODELS)
     write_sounds()
 
     for name, city in cities.items():

@@ -12,7 +12,9 @@
 #include <type_traits>
 
 #include "app/app.h"
+#include "platform/engine.h"
 #include "platform/store.h"
+#include "profile/database.h"
 #include "profile/profile_keys.h"
 
 namespace citybus {
@@ -167,6 +169,25 @@ int setValue(KeyValueStore& store, const ProfileArgs& args) {
   return write(store, args.key, Type::String, text, "");
 }
 
+// Whether the game has written its first-start values into the profile here.
+bool madeByTheGame(const std::string& dataDir) {
+  std::error_code ec;
+  if (!std::filesystem::exists(KeyValueStore::fileIn(dataDir), ec)) return false;
+  KeyValueStore store(dataDir);
+  return store.getInt(Database::kCreatedKey) != 0;
+}
+
+// Writes the game's first-start values, as the game's first start would.
+bool makeProfile(const std::string& dataDir) {
+  EngineOptions o;
+  o.dataDir = dataDir;
+  Engine engine(o);
+  Database::Instance();
+  KeyValueStore& store = engine.service<KeyValueStore>();
+  store.save();
+  return store.isPersistent() && !store.hasUnsavedChanges();
+}
+
 bool confirmed(const std::string& path) {
   std::printf("Delete every key of the profile in %s? [y/N] ", path.c_str());
   std::fflush(stdout);
@@ -183,6 +204,16 @@ int runProfile(const AppOptions& options, const std::string& action, const Profi
   if (!writes && !std::filesystem::exists(file, ec))
     return fail("there is no profile in " + options.dataDir + " (no " + file +
                 "); the game writes one at its first start");
+  if (action == "set" && !madeByTheGame(options.dataDir)) {
+    // A value that would be refused makes nothing: it is tried on a store in memory first.
+    KeyValueStore trial("");
+    if (int status = setValue(trial, args)) return status;
+    // Otherwise the game's first start would write its defaults over the key.
+    if (!makeProfile(options.dataDir))
+      return fail("the profile in " + options.dataDir + " cannot be made");
+    std::fprintf(stderr, "citybus profile: made a new profile in %s with the game's first-start "
+                 "values\n", options.dataDir.c_str());
+  }
   // Reading works on read-only media too.
   const bool reads = action == "show" || action == "get";
   KeyValueStore store(options.dataDir,

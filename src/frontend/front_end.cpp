@@ -18,6 +18,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene_manager.h"
+#include "platform/store.h"
 #include "platform/ui.h"
 
 namespace citybus {
@@ -44,10 +45,19 @@ FrontEnd::~FrontEnd() {
 std::optional<std::string> FrontEnd::open() {
   if (auto why = window_.open(options_.window)) return why;
   textures_ = std::make_unique<GlTextures>(engine_.options().contentDir);
-  scene_ = std::make_unique<SceneRenderer>(engine_, engine_.options().contentDir, *textures_);
-  if (!scene_->init()) return std::string("the scene's shaders do not build (see the log)");
   interface_ = std::make_unique<InterfaceRenderer>(engine_, *textures_);
   if (!interface_->init(window_)) return std::string("the interface cannot start");
+  // The window shows the loading picture at once, while the shaders build and the first scene
+  // loads, rather than nothing.
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_.handle(), &w, &h);
+  glViewport(0, 0, window_.width(), window_.height());
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  interface_->drawLoading(static_cast<float>(w), static_cast<float>(h));
+  window_.swap();
+  scene_ = std::make_unique<SceneRenderer>(engine_, engine_.options().contentDir, *textures_);
+  if (!scene_->init()) return std::string("the scene's shaders do not build (see the log)");
   input_ = std::make_unique<InputFeed>(engine_);
   stats_ = std::make_unique<FrameStats>();
   sound_ = std::make_unique<SoundOut>(engine_);
@@ -85,13 +95,6 @@ void FrontEnd::pollEvents() {
       switch (e.key.keysym.sym) {
         case SDLK_F11: window_.toggleFullscreen(); continue;
         case SDLK_F3: showStats_ = !showStats_; continue;
-        case SDLK_ESCAPE:
-          // Until the game can pause, Esc leaves for the menu.
-          if (!options_.menuScene.empty() && engine_.scenes().activeName() != options_.menuScene) {
-            engine_.clock().setTimeScale(1);
-            engine_.scenes().load(options_.menuScene);
-          }
-          continue;
         default: break;
       }
     }

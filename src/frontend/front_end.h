@@ -29,7 +29,6 @@ struct FrontEndOptions {
   long frames = 0;               // ends after this many frames; 0 runs until closed
   std::string screenshot;        // a PNG file the last frame is written to
   std::optional<InputScript> script;
-  std::string menuScene;         // where Esc goes; empty: Esc does nothing
   float fixedFrameTime = 0;      // game seconds per frame instead of the real time (repeatable)
   float maxFrameTime = 0.1f;     // a longer real frame counts as this long
   bool showStats = false;        // the F3 read-out from the start

@@ -10,8 +10,8 @@
 namespace citybus {
 
 GlTextures::~GlTextures() {
-  for (auto& [name, id] : named_)
-    if (id) glDeleteTextures(1, &id);
+  for (auto& [name, picture] : named_)
+    if (picture.id) glDeleteTextures(1, &picture.id);
   for (auto& [p, made] : made_) glDeleteTextures(1, &made.id);
 }
 
@@ -30,20 +30,21 @@ unsigned GlTextures::upload(const Texture& picture) {
   return id;
 }
 
-unsigned GlTextures::named(const std::string& name) {
+const GlTextures::Named& GlTextures::picture(const std::string& name) {
   auto it = named_.find(name);
   if (it != named_.end()) return it->second;
   std::string path = contentDir_ + "/pictures/" + name + ".png";
-  unsigned id = 0;
+  Named found;
   if (std::filesystem::exists(path)) {
     std::string error;
-    if (auto picture = readPng(path, error)) id = upload(*picture);
-    else log::warning("picture \"" + name + "\": " + error);
+    if (auto picture = readPng(path, error))
+      found = {upload(*picture), picture->width(), picture->height()};
+    else
+      log::warning("picture \"" + name + "\": " + error);
   } else {
     log::info("picture \"" + name + "\" is not in the content (" + path + "); drawn in its colour");
   }
-  named_.emplace(name, id);
-  return id;
+  return named_.emplace(name, found).first->second;
 }
 
 unsigned GlTextures::of(const std::shared_ptr<const Texture>& picture) {

@@ -17,8 +17,14 @@ class GlTextures {
   GlTextures(const GlTextures&) = delete;
   GlTextures& operator=(const GlTextures&) = delete;
 
+  struct Named {
+    unsigned id = 0;  // 0 when there is no such picture
+    int width = 0, height = 0;
+  };
   // The texture of a content picture, 0 when there is none (said once per name).
-  unsigned named(const std::string& name);
+  unsigned named(const std::string& name) { return picture(name).id; }
+  // The same with the picture's size in pixels.
+  const Named& picture(const std::string& name);
   // The texture of a picture made at run time; kept while the picture lives.
   unsigned of(const std::shared_ptr<const Texture>& picture);
 
@@ -30,7 +36,7 @@ class GlTextures {
     unsigned id = 0;
   };
   std::string contentDir_;
-  std::unordered_map<std::string, unsigned> named_;
+  std::unordered_map<std::string, Named> named_;
   std::unordered_map<const Texture*, Made> made_;
 };
 

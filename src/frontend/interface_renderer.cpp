@@ -14,6 +14,7 @@
 #include "platform/engine.h"
 #include "platform/font_metrics.h"
 #include "platform/log.h"
+#include "platform/rendering.h"
 #include "platform/ui.h"
 
 namespace citybus {
@@ -92,10 +93,24 @@ void InterfaceRenderer::begin(float width, float height, const PointerState& poi
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
+  drawLensDirt(width, height);
   ads_->drawBanners(width, height);
   drawCanvases(engine_.service<Interface>().layout(width, height), pointer);
   drawOverlay();
   ads_->drawFullScreen(width, height);
+}
+
+// The camera's lens dirt, where it is switched on (the highest quality), over the whole scene
+// and under the interface.
+void InterfaceRenderer::drawLensDirt(float width, float height) {
+  Camera* camera = engine_.service<RenderList>().camera();
+  auto* dirt = camera ? camera->object().getComponent<LensDirt>() : nullptr;
+  if (!dirt || !dirt->isLive() || dirt->texture.empty()) return;
+  unsigned tex = textures_.named(dirt->texture);
+  if (!tex) return;
+  ImGui::GetBackgroundDrawList()->AddImage(
+      reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)), {0, 0}, {width, height}, {0, 0},
+      {1, 1}, rgba({1, 1, 1, std::clamp(dirt->intensity, 0.0f, 1.0f)}));
 }
 
 void InterfaceRenderer::drawCanvases(std::span<const PlacedElement> placed,
@@ -122,14 +137,25 @@ void InterfaceRenderer::drawCanvases(std::span<const PlacedElement> placed,
     }
     if (auto* image = o.getComponent<Image>(); image && image->isLive()) {
       float w = r.width * image->fillAmount();
-      unsigned tex = image->sprite.empty() ? 0 : textures_.named(image->sprite);
+      const GlTextures::Named* picture =
+          image->sprite.empty() ? nullptr : &textures_.picture(image->sprite);
+      unsigned tex = picture ? picture->id : 0;
       ImU32 c = rgba(image->color, shade, alpha);
       if (w > 0) {
-        if (tex)
+        if (tex && image->border > 0 && image->fillAmount() >= 1) {
+          drawSliced(tex, *picture, image->border, r, c, scale);
+        } else if (tex && image->preserveAspect && picture->width > 0 && picture->height > 0) {
+          float fit = std::min(r.width / picture->width, r.height / picture->height);
+          float pw = picture->width * fit, ph = picture->height * fit;
+          float x = r.x + (r.width - pw) / 2, y = r.y + (r.height - ph) / 2;
+          dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)), {x, y},
+                       {x + pw, y + ph}, {0, 0}, {1, 1}, c);
+        } else if (tex) {
           dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)), {r.x, r.y},
                        {r.x + w, r.y + r.height}, {0, 0}, {image->fillAmount(), 1}, c);
-        else
+        } else {
           dl->AddRectFilled({r.x, r.y}, {r.x + w, r.y + r.height}, c, 6 * scale);
+        }
       }
     }
     if (auto* raw = o.getComponent<RawImage>(); raw && raw->isLive() && raw->texture) {
@@ -151,6 +177,25 @@ void InterfaceRenderer::drawCanvases(std::span<const PlacedElement> placed,
       text(t->text, r.x, r.y, r.width, r.height, t->fontSize * scale, rgba(t->color, 1, alpha),
            true);
   }
+}
+
+// Nine pieces: the corners at the picture's own size (times the interface's scale, and never
+// more than half the rectangle), the edges stretched along, the middle both ways.
+void InterfaceRenderer::drawSliced(unsigned tex, const GlTextures::Named& picture, int border,
+                                   const ScreenRect& r, unsigned color, float scale) {
+  ImDrawList* dl = ImGui::GetBackgroundDrawList();
+  auto id = reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex));
+  float side = std::min({border * scale, r.width / 2, r.height / 2});
+  float u = std::min(0.5f, float(border) / std::max(picture.width, 1));
+  float v = std::min(0.5f, float(border) / std::max(picture.height, 1));
+  const float xs[4] = {r.x, r.x + side, r.x + r.width - side, r.x + r.width};
+  const float ys[4] = {r.y, r.y + side, r.y + r.height - side, r.y + r.height};
+  const float us[4] = {0, u, 1 - u, 1}, vs[4] = {0, v, 1 - v, 1};
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col)
+      if (xs[col + 1] > xs[col] && ys[row + 1] > ys[row])
+        dl->AddImage(id, {xs[col], ys[row]}, {xs[col + 1], ys[row + 1]}, {us[col], vs[row]},
+                     {us[col + 1], vs[row + 1]}, color);
 }
 
 void InterfaceRenderer::drawOverlay() {
@@ -183,6 +228,22 @@ void InterfaceRenderer::drawOverlay() {
       }
     }
   }
+}
+
+void InterfaceRenderer::drawLoading(float width, float height) {
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ImGui::NewFrame();
+  ImDrawList* dl = ImGui::GetBackgroundDrawList();
+  if (unsigned tex = textures_.named("loading_background"))
+    dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)), {0, 0},
+                 {width, height});
+  const float scale = std::min(std::min(width, height) / kReferenceHeight,
+                               std::max(width, height) / kReferenceWidth);
+  text("CITY BUS", 0, height * 0.35f, width, height * 0.15f, 56 * scale, IM_COL32_WHITE, true);
+  text("Loading...", 0, height * 0.55f, width, height * 0.1f, 26 * scale,
+       IM_COL32(220, 220, 230, 255), true);
+  render();
 }
 
 void InterfaceRenderer::render() {

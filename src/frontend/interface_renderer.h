@@ -18,6 +18,7 @@ class AdView;
 class Engine;
 class Window;
 struct PlacedElement;
+struct ScreenRect;
 
 // Where the pointer is and whether it is held, for the hover and pressed looks.
 struct PointerState {
@@ -45,9 +46,14 @@ class InterfaceRenderer {
   }
   // What the ad networks show, drawn with the interface.
   AdView& ads() { return *ads_; }
+  // A whole frame of the loading picture with the game's name, before any scene is drawn.
+  void drawLoading(float width, float height);
 
  private:
   void drawCanvases(std::span<const PlacedElement> placed, const PointerState& pointer);
+  void drawSliced(unsigned tex, const GlTextures::Named& picture, int border, const ScreenRect& r,
+                  unsigned color, float scale);
+  void drawLensDirt(float width, float height);
   void drawOverlay();
   void text(const std::string& s, float x, float y, float w, float h, float size, unsigned color,
             bool centred);

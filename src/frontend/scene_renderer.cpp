@@ -41,6 +41,11 @@ SceneRenderer::~SceneRenderer() {
   for (Program& p : programs_)
     if (p.id) glDeleteProgram(p.id);
   if (shadedQuery_) glDeleteQueries(1, &shadedQuery_);
+  if (scaledFrame_) {
+    glDeleteFramebuffers(1, &scaledFrame_);
+    glDeleteRenderbuffers(1, &scaledColor_);
+    glDeleteRenderbuffers(1, &scaledDepth_);
+  }
 }
 
 bool SceneRenderer::init() {
@@ -196,7 +201,7 @@ void SceneRenderer::drawBoxSet(const MeshRenderer& r, const BoxSetCollider& set,
   const Material* mat = r.material();
   Color c = mat ? mat->color : Color{};
   GLuint tex = mat && !mat->texture.empty() ? textures_.named(mat->texture) : 0;
-  use(kWindows | (tex ? kTextured : 0));
+  use((look_->windows ? kWindows : 0) | (tex ? kTextured : 0));
   glUniform4f(current_->u.color, c.r, c.g, c.b, c.a);
   if (tex) glBindTexture(GL_TEXTURE_2D, tex);
   Mat4 model = poseMatrix(t.position(), t.rotation(), t.lossyScale());
@@ -243,7 +248,7 @@ void SceneRenderer::setFrameUniforms(const Program& p, const Mat4& viewProjectio
   glUniform3f(p.u.sunColor, l.sunColor.r, l.sunColor.g, l.sunColor.b);
   glUniform3f(p.u.ambient, l.ambientColor.r, l.ambientColor.g, l.ambientColor.b);
   glUniform3f(p.u.fogColor, l.fogColor.r, l.fogColor.g, l.fogColor.b);
-  glUniform1f(p.u.fogDensity, l.fogDensity);
+  glUniform1f(p.u.fogDensity, l.fogDensity * look_->fogDensity);
   if (!night_) return;
   // Without a headlight the cone points at nothing.
   Vec3 front{0, -1000, 0}, dir{0, 1, 0};
@@ -256,7 +261,46 @@ void SceneRenderer::setFrameUniforms(const Program& p, const Mat4& viewProjectio
   glUniform3f(p.u.headlightDirection, dir.x, dir.y, dir.z);
 }
 
+void SceneRenderer::bindScaledTarget(int width, int height) {
+  if (!scaledFrame_ || width != scaledWidth_ || height != scaledHeight_) {
+    if (!scaledFrame_) {
+      glGenFramebuffers(1, &scaledFrame_);
+      glGenRenderbuffers(1, &scaledColor_);
+      glGenRenderbuffers(1, &scaledDepth_);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, scaledColor_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, scaledDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, scaledFrame_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scaledColor_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scaledDepth_);
+    scaledWidth_ = width;
+    scaledHeight_ = height;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, scaledFrame_);
+}
+
+// At a render scale below 1 the scene is drawn into a smaller frame and stretched over the
+// window, pixels kept square and sharp.
 void SceneRenderer::draw(int width, int height) {
+  look_ = &engine_.service<QualitySettings>().look();
+  const float scale = look_->renderScale;
+  if (scale >= 1 || width <= 1 || height <= 1) {
+    drawScene(width, height);
+    return;
+  }
+  const int w = std::max(1, int(width * scale)), h = std::max(1, int(height * scale));
+  bindScaledTarget(w, h);
+  drawScene(w, h);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, scaledFrame_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width, height);
+}
+
+void SceneRenderer::drawScene(int width, int height) {
   drawCalls_ = 0;
   triangles_ = 0;
   RenderList& list = engine_.service<RenderList>();
@@ -269,8 +313,10 @@ void SceneRenderer::draw(int width, int height) {
   if (!camera || width <= 0 || height <= 0) return;
 
   const Transform& ct = camera->transform();
+  // The quality's draw distance; the frustum below leaves out what lies beyond it.
+  const float farClip = std::max(camera->nearClip * 2, camera->farClip * look_->drawDistance);
   Mat4 vp = perspective(camera->fieldOfView, float(width) / float(height), camera->nearClip,
-                        camera->farClip) *
+                        farClip) *
             viewMatrix(ct.position(), ct.rotation());
   Vec3 eye = ct.position();
   night_ = lighting_ && lighting_->night;

@@ -35,6 +35,7 @@ class SceneRenderer {
 
   // False, with the reason logged, when the shaders cannot be built.
   bool init();
+  // The scene as the quality in force draws it.
   void draw(int width, int height);
   int drawCalls() const { return drawCalls_; }
   long triangles() const { return triangles_; }  // of the last frame
@@ -85,6 +86,10 @@ class SceneRenderer {
   void setFrameUniforms(const Program& p, const Mat4& viewProjection, Vec3 eye);
   // Uses the program of the variant, with night added when the scene is lit by night.
   void use(int variant);
+  // Binds a frame buffer of `width` x `height` pixels to draw the scene in at a lower
+  // resolution, made or remade when the size changes.
+  void bindScaledTarget(int width, int height);
+  void drawScene(int width, int height);
 
   Engine& engine_;
   std::string contentDir_;
@@ -106,6 +111,9 @@ class SceneRenderer {
   bool countShaded_ = false;
   unsigned shadedQuery_ = 0;
   long shadedPixels_ = 0;
+  const QualityLook* look_ = nullptr;  // of the frame being drawn
+  unsigned scaledFrame_ = 0, scaledColor_ = 0, scaledDepth_ = 0;
+  int scaledWidth_ = 0, scaledHeight_ = 0;
 };
 
 }  // namespace citybus

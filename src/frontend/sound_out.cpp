@@ -3,6 +3,9 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <dlfcn.h>
+
+#include <cstdlib>
 #include <filesystem>
 
 #include "frontend/wav_file.h"
@@ -12,7 +15,30 @@
 
 namespace citybus {
 
+namespace {
+
+// ALSA's own error lines, which it prints to stderr while the sound library looks for a
+// device, are silenced through its handler.
+extern "C" void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+// Unless every line is wanted (--verbose), the sound libraries keep their own logging to
+// themselves: the game's one warning says what a player needs to know. ALSA is looked up at
+// run time, since the sound library loads it itself and may not use it at all.
+void silenceSoundLibraries() {
+  if (log::echo() == log::Echo::Everything) return;
+  setenv("ALSOFT_LOGLEVEL", "0", 0);
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+  if (!alsa) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+    set(quietAlsa);
+}
+
+}  // namespace
+
 SoundOut::SoundOut(Engine& engine) : engine_(engine) {
+  silenceSoundLibraries();
   ALCdevice* device = alcOpenDevice(nullptr);
   if (!device) {
     log::warning("no audio device; the game goes on silently");

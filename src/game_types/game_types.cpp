@@ -14,12 +14,14 @@
 #include "garage/daily_reward_system.h"
 #include "garage/marketing.h"
 #include "localisation/dil.h"
+#include "menus/back_key.h"
 #include "menus/first_screen_controller.h"
 #include "menus/level_menu_controller.h"
 #include "menus/menu.h"
 #include "menus/menu_controller.h"
 #include "menus/options_menu_controller.h"
 #include "menus/panel_controller.h"
+#include "menus/sound_switch.h"
 #include "menus/test_system.h"
 #include "menus/test_system_answer.h"
 #include "mission/back_down_counter_script.h"
@@ -76,6 +78,8 @@ void registerGameTypes(TypeRegistry& types) {
   types.add<MenuController>();
   types.add<PanelController>();
   types.add<FirstScreenController>();
+  types.add<BackKey>();
+  types.add<SoundIcons>();
   types.add<LevelMenuController>();
   types.add<TestSystem>();
   types.add<TestSystemTrueAnswer>();

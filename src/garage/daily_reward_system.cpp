@@ -1,5 +1,7 @@
 #include "garage/daily_reward_system.h"
 
+#include <cstdint>
+
 #include "catalogue/game_configs.h"
 #include "garage/marketing.h"
 #include "garage/profile_version.h"
@@ -25,12 +27,19 @@ void DailyRewardSystem::onStart() {
     object().setActive(false);
     return;
   }
-  // A gap of two days or more (or nothing ever paid) starts the cycle again today; a negative
-  // gap, from a clock set back, does not.
-  if (currentday - given >= 2) profile.DailyRewardDay(currentday);
-  const int k = currentday - profile.DailyRewardDay();
+  // Spans between day numbers are taken in a wider type, so that stored days near the ends of
+  // the int range (a damaged profile) cannot overflow. A gap of two days or more (or nothing
+  // ever paid) starts the cycle again today; so does a stored day that cannot be (before the
+  // epoch, or more than a year ahead). A small negative gap, from a clock set back, does not.
+  const auto implausible = [&](int day) {
+    return day < 0 || int64_t{day} - currentday > kDaysAhead;
+  };
+  const int64_t gap = int64_t{currentday} - given;
+  if (gap >= 2 || implausible(given) || implausible(profile.DailyRewardDay()))
+    profile.DailyRewardDay(currentday);
+  const int64_t k = int64_t{currentday} - profile.DailyRewardDay();
   if (k >= 0 && k < kDays)
-    GiveReward(k + 1);
+    GiveReward(static_cast<int>(k) + 1);
   else
     object().setActive(false);
 }

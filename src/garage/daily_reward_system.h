@@ -36,6 +36,8 @@ class DailyRewardSystem : public Component {
 
  private:
   static constexpr int kDays = 5;
+  // A stored day further ahead of today than this is taken for a damaged value.
+  static constexpr int kDaysAhead = 366;
 
   // Pays day `day` (1 to 5) of the cycle and records today as the day of the last payment.
   void GiveReward(int day);

@@ -55,9 +55,10 @@ void Marketing::onStart() {
   };
 
   input_ = &engine().service<Input>();
-  keyNext_ = input_->buttonHandle("Q");
-  keyPrevious_ = input_->buttonHandle("W");
-  keyKind_ = input_->buttonHandle("E");
+  // Keys by the names the window gives them, in lower case.
+  keyNext_ = input_->buttonHandle("q");
+  keyPrevious_ = input_->buttonHandle("w");
+  keyKind_ = input_->buttonHandle("e");
 }
 
 void Marketing::onLateFrame() {
@@ -107,10 +108,20 @@ void Marketing::offerBus(int index, bool paintPage) {
 
 void Marketing::ShowMaterial2(int index, int matIndex, bool isTexture) {
   if (index < 0 || index >= kBusCount) return;
+  LoadBus(index, matIndex, isTexture);
+  // A saved finish the bus does not have (a damaged or hand-edited profile) is never offered,
+  // bought or recorded: the bus shows its first paint.
+  if (!finishExists(isTexture, matIndex)) {
+    log::warning("Marketing: the saved finish " + std::string(isTexture ? "texture " : "colour ") +
+                 std::to_string(matIndex) + " is not one of \"" +
+                 std::string(GameConfigs::Busses[index]) + "\"'s; its first paint is shown");
+    matIndex = 0;
+    isTexture = false;
+    wearOnShow(matIndex, isTexture);
+  }
   selectedBusIndex = index;
   selectedMaterialIndex = matIndex;
   selectedIsTexture = isTexture;
-  LoadBus(index, matIndex, isTexture);
   buyed = profile().CheckBus(GameConfigs::Busses[index]);
   materialBuyed = profile().IsBusMaterialInInventory(index, isTexture, matIndex);
   if (buyed) {
@@ -151,12 +162,14 @@ void Marketing::wearOnShow(int matIndex, bool isTexture) {
   }
 }
 
+// Only the bars named by a bus: a group's own children (its caption) stay.
 void Marketing::UpdateUI(const std::string& vehicleName) {
   for (const Ref<SceneObject>* group : {&speedBars, &accBars, &controlBars}) {
     if (!*group) continue;
     SceneObject& g = **group;
     for (size_t i = 0; i < g.childCount(); ++i)
-      g.child(i).setActive(g.child(i).name() == vehicleName);
+      if (GameConfigs::GetBusID(g.child(i).name()) >= 0)
+        g.child(i).setActive(g.child(i).name() == vehicleName);
   }
 }
 
@@ -228,6 +241,7 @@ void Marketing::Buy() {
     return;
   }
   if (materialBuyed) return;  // nothing on offer
+  if (!finishExists(selectedIsTexture, selectedMaterialIndex)) return;
   const int cost = finishPrice(selectedBusIndex, selectedIsTexture);
   if (cost > p.Gold()) {
     show(NotEnoghtGoldPannel, true);
@@ -239,6 +253,15 @@ void Marketing::Buy() {
   UpdateGoldText();
   ShowMaterial(selectedBusIndex, selectedMaterialIndex, selectedIsTexture);
   Select();
+}
+
+// The bus on show's lists of finishes; a bus without a material loader has its authored look
+// alone, paint 0.
+bool Marketing::finishExists(bool isTexture, int index) const {
+  const MaterialLoader* loader = bus ? bus->getComponent<MaterialLoader>() : nullptr;
+  const int count = loader ? static_cast<int>((isTexture ? loader->textures : loader->colors).size())
+                           : (isTexture ? 0 : 1);
+  return index >= 0 && index < count;
 }
 
 void Marketing::Back() {

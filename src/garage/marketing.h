@@ -52,7 +52,7 @@ class Marketing : public Component {
 
   // The version check, the first bus, the current bus on the turntable, the gold labels.
   void onStart() override;
-  // The development keys Q, W and E step through the finishes of the bus on show.
+  // The development keys q, w and e step through the finishes of the bus on show.
   void onFrame() override;
   // The bus on show follows the turntable.
   void onLateFrame() override;
@@ -89,6 +89,8 @@ class Marketing : public Component {
 
   // The price of a paint colour or body texture of a bus, in whole gold.
   static int finishPrice(int busIndex, bool isTexture);
+  // Whether the bus on show has this finish.
+  bool finishExists(bool isTexture, int index) const;
 
   static void describe(TypeBuilder<Marketing>& t);
 

@@ -61,13 +61,10 @@ void Marketing::ShowMaterial(int index, int matIndex, bool isTexture) {
   // A bus that is not owned keeps its own price and buy button: its finishes are not sold.
   if (!p.CheckBus(GameConfigs::Busses[index])) return;
   // A button naming a finish the bus does not have must not sell it.
-  if (const MaterialLoader* loader = bus ? bus->getComponent<MaterialLoader>() : nullptr) {
-    const auto& list = isTexture ? loader->textures : loader->colors;
-    if (matIndex < 0 || matIndex >= static_cast<int>(list.size())) {
-      log::warning("Marketing: \"" + std::string(GameConfigs::Busses[index]) + "\" has no " +
-                   (isTexture ? "texture " : "colour ") + std::to_string(matIndex));
-      return;
-    }
+  if (!finishExists(isTexture, matIndex)) {
+    log::warning("Marketing: \"" + std::string(GameConfigs::Busses[index]) + "\" has no " +
+                 (isTexture ? "texture " : "colour ") + std::to_string(matIndex));
+    return;
   }
   selectedBusIndex = index;
   selectedMaterialIndex = matIndex;

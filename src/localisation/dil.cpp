@@ -62,6 +62,8 @@ void Dil::UpdateDictionary() {
 }
 
 void Dil::UpdateTexts() {
+  // The field may have been set directly, past the table's columns.
+  langId = checkedLanguage(langId);
   if (langId == 0) return;
   UpdateDictionary();
   texts.clear();
@@ -86,7 +88,8 @@ void Dil::UpdateTexts() {
 void Dil::Process(Text& txt) {
   int row = matcher_.best(txt.text);
   if (row < 0) {
-    log::warning("[HATA] Dil verisi bulunamadı [" + txt.text + "] Dil no:" +
+    // Informational: numbers, prices and symbols match no key by design.
+    log::info("[HATA] Dil verisi bulunamadı [" + txt.text + "] Dil no:" +
                  std::to_string(langId));
     return;
   }

@@ -139,7 +139,13 @@ void LevelMenuController::Buy() {
     log::warning("LevelMenuController: there is no free map " + std::to_string(i) + " to buy");
     return;
   }
-  if (!Database::Instance().addFreeMap(GameConfigs::FreeMaps[i])) return;
+  Database& profile = Database::Instance();
+  if (profile.Gold() < GameConfigs::FreeMapPrices[i]) {
+    show(NotEnoughGoldPanel, true, "NotEnoughGoldPanel");
+    if (marketing) marketing->UpdateGoldText();
+    return;
+  }
+  if (!profile.addFreeMap(GameConfigs::FreeMaps[i])) return;
   if (marketing)
     marketing->UpdateGoldText();
   else
@@ -165,6 +171,7 @@ void LevelMenuController::describe(TypeBuilder<LevelMenuController>& t) {
   t.field("FreeMapBuyingScreen", &LevelMenuController::FreeMapBuyingScreen);
   t.field("FreeMapPriceText", &LevelMenuController::FreeMapPriceText);
   t.field("last_freemap_click_index", &LevelMenuController::last_freemap_click_index);
+  t.field("NotEnoughGoldPanel", &LevelMenuController::NotEnoughGoldPanel);
   t.op("CheckLevels", &LevelMenuController::CheckLevels);
   t.op("ShowMissions", &LevelMenuController::ShowMissions);
   t.op("ShowMissions2", &LevelMenuController::ShowMissions2);

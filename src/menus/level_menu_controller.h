@@ -29,6 +29,8 @@ class LevelMenuController : public Component {
   // Carries the buying screen's price text.
   Ref<SceneObject> FreeMapPriceText;
   int last_freemap_click_index = 0;
+  // Shown when the gold does not reach the price of the free map to buy.
+  Ref<SceneObject> NotEnoughGoldPanel;
 
   // At the first activation, buys every free map that is open, not owned and affordable.
   void onStart() override;
@@ -44,7 +46,8 @@ class LevelMenuController : public Component {
   void ShowFreemode();
   // Plays an owned free map, offers a buyable one on the buying screen, ignores a closed one.
   void FreeMapClick(int i);
-  // Buys the free map pressed last; short of gold nothing happens and the screen stays.
+  // Buys the free map pressed last; short of gold it says so on `NotEnoughGoldPanel`, over the
+  // buying screen, which stays, and nothing is bought.
   void Buy();
   void CloseFreeMapBuyingScreen();
 

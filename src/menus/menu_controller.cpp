@@ -25,6 +25,8 @@ void MenuController::onStart() {
   Menus = {mainMenu, garajMenu, levelMenu};
   // The listener's volume outlives the scene; the icons come fresh with it.
   showSoundIcons(engine().service<AudioListener>().volume() != 0);
+  // The screens show on the game clock, which a stopped game may have handed on.
+  engine().clock().setTimeScale(1);
   OpenMainMenu();
   SetDefaults();
 }

@@ -1,6 +1,7 @@
 #include "menus/options_menu_controller.h"
 
 #include "ads/ad_requests.h"
+#include "menus/choice_mark.h"
 #include "menus/sound_switch.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -8,33 +9,37 @@
 
 namespace citybus {
 
-namespace {
-void show(const Ref<SceneObject>& page, bool on) {
-  if (page) page->setActive(on);
-}
-}  // namespace
-
-void OptionsMenuController::OpenGraphics() {
-  show(graphics, true);
-  show(languages, false);
+void OptionsMenuController::openPage(int page) {
+  const Ref<SceneObject>* pages[] = {&graphics, &languages, &general, &driving};
+  for (int i = 0; i < 4; ++i)
+    if (*pages[i]) (*pages[i])->setActive(i == page);
+  ShowChoices();
 }
 
-void OptionsMenuController::OpenLanguages() {
-  show(graphics, false);
-  show(languages, true);
+void OptionsMenuController::OpenGraphics() { openPage(0); }
+void OptionsMenuController::OpenLanguages() { openPage(1); }
+void OptionsMenuController::OpenGeneral() { openPage(2); }
+void OptionsMenuController::OpenDriving() { openPage(3); }
+
+void OptionsMenuController::SetQuality(int index) {
+  Database::Instance().QualityLevel(index);
+  ShowChoices();
 }
 
-void OptionsMenuController::OpenGeneral() {
-  show(driving, false);
-  show(general, true);
+void OptionsMenuController::ShowChoices() {
+  const Ref<SceneObject>* pages[] = {&graphics, &languages, &general, &driving};
+  for (size_t i = 0; i < tabs.size() && i < 4; ++i)
+    markChoice(tabs[i], *pages[i] && (*pages[i])->activeSelf());
+  Database& profile = Database::Instance();
+  const int quality = profile.QualityLevel();
+  for (size_t i = 0; i < qualityButtons.size(); ++i)
+    markChoice(qualityButtons[i], i < qualityLevels.size() && qualityLevels[i] == quality);
+  const int lang = profile.Lang();
+  for (size_t i = 0; i < languageButtons.size(); ++i)
+    markChoice(languageButtons[i], static_cast<int>(i) == lang);
 }
 
-void OptionsMenuController::OpenDriving() {
-  show(driving, true);
-  show(general, false);
-}
-
-void OptionsMenuController::SetQuality(int index) { Database::Instance().QualityLevel(index); }
+void OptionsMenuController::onEnable() { ShowChoices(); }
 
 void OptionsMenuController::ToogleMute() {
   bool soundOn = toggleSound(engine());
@@ -66,6 +71,10 @@ void OptionsMenuController::describe(TypeBuilder<OptionsMenuController>& t) {
   t.field("general", &OptionsMenuController::general);
   t.field("driving", &OptionsMenuController::driving);
   t.field("ses", &OptionsMenuController::ses);
+  t.field("tabs", &OptionsMenuController::tabs);
+  t.field("qualityButtons", &OptionsMenuController::qualityButtons);
+  t.field("qualityLevels", &OptionsMenuController::qualityLevels);
+  t.field("languageButtons", &OptionsMenuController::languageButtons);
   t.field("Stop", &OptionsMenuController::Stop);
   t.field("IfOptions", &OptionsMenuController::IfOptions);
   t.op("OpenGraphics", &OptionsMenuController::OpenGraphics);
@@ -73,6 +82,7 @@ void OptionsMenuController::describe(TypeBuilder<OptionsMenuController>& t) {
   t.op("OpenGeneral", &OptionsMenuController::OpenGeneral);
   t.op("OpenDriving", &OptionsMenuController::OpenDriving);
   t.op("SetQuality", &OptionsMenuController::SetQuality);
+  t.op("ShowChoices", &OptionsMenuController::ShowChoices);
   t.op("ToogleMute", &OptionsMenuController::ToogleMute);
   t.op("Pause", &OptionsMenuController::Pause);
   t.op("Resume", &OptionsMenuController::Resume);

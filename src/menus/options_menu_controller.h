@@ -1,10 +1,13 @@
 #pragma once
-// The options panel: two independent pairs of tab pages (graphics and languages; general and
-// driving), the quality buttons and the sound button. As the pause panel of a city it pauses
+// The options panel: four tab pages (graphics, languages, general, driving), one showing at a
+// time with its tab marked, the quality buttons and the language buttons with the current
+// choice marked, and the sound button. As the pause panel of a city it pauses
 // and resumes the game: with `IfOptions` set it owns the time scale, setting it every frame
 // while it is live (0 while `Stop`, else 1). So a city keeps it on its pause panel, inactive
 // until paused, or it would start the clock again under a win or lose panel.
 // The language buttons bind `SetLang` of the scene's Dil, which stores the choice itself.
+
+#include <vector>
 
 #include "platform/registry.h"
 #include "platform/scene.h"
@@ -18,14 +21,25 @@ class OptionsMenuController : public Component {
   Ref<SceneObject> general;
   Ref<SceneObject> driving;
   Ref<SceneObject> ses;  // the sound button; its children are its icons, one named "open"
+  // The tab buttons of graphics, languages, general and driving, in that order.
+  std::vector<Ref<SceneObject>> tabs;
+  // The quality buttons and the level each sets.
+  std::vector<Ref<SceneObject>> qualityButtons;
+  std::vector<int> qualityLevels;
+  // The language buttons, button i for language i.
+  std::vector<Ref<SceneObject>> languageButtons;
   bool Stop = false;
   bool IfOptions = false;
 
+  // Each shows its page alone and marks its tab.
   void OpenGraphics();
   void OpenLanguages();
   void OpenGeneral();
   void OpenDriving();
   void SetQuality(int index);
+  // Marks the tab of the page showing, the quality in force and the language in the profile;
+  // the language buttons call it after switching.
+  void ShowChoices();
   // Sound off when it was on, on when it was off, with the matching icon of `ses`.
   void ToogleMute();
   // Asks the ad layer for an interstitial, when there is one, and stops the game from the next
@@ -33,9 +47,13 @@ class OptionsMenuController : public Component {
   void Pause();
   void Resume();
 
+  void onEnable() override;
   void onFrame() override;
 
   static void describe(TypeBuilder<OptionsMenuController>& t);
+
+ private:
+  void openPage(int page);
 };
 
 }  // namespace citybus

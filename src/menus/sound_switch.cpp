@@ -19,4 +19,18 @@ void showSoundIcons(SceneObject& button, bool soundOn) {
   }
 }
 
+void SoundIcons::show() {
+  soundOn_ = engine().service<AudioListener>().volume() != 0;
+  showSoundIcons(object(), soundOn_);
+}
+
+void SoundIcons::onEnable() { show(); }
+
+// One comparison a frame: the switch has no notice of its own to listen to.
+void SoundIcons::onFrame() {
+  if ((engine().service<AudioListener>().volume() != 0) != soundOn_) show();
+}
+
+void SoundIcons::describe(TypeBuilder<SoundIcons>& t) { t.name("SoundIcons"); }
+
 }  // namespace citybus

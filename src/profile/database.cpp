@@ -18,7 +18,7 @@ namespace citybus {
 
 namespace {
 
-constexpr std::string_view kCreated = "DatabaseCreated";
+constexpr std::string_view kCreated = Database::kCreatedKey;
 
 std::string materialKey(int busID, bool texture, int index) {
   return "BusMaterial" + std::to_string(busID) + "-" + (texture ? "1" : "0") + "-" +

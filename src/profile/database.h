@@ -22,6 +22,8 @@ class Database {
   // wrong type is first moved to a backup key (see KeepWrongTypesAside); then a store without
   // the creation marker gets the defaults, any other keeps what it holds.
   static Database& Instance();
+  // The key whose presence says the defaults have been written.
+  static constexpr std::string_view kCreatedKey = "DatabaseCreated";
 
   // Made by the engine as a service; use Instance().
   explicit Database(Engine& engine);

@@ -69,6 +69,23 @@ TEST_F(ContentGarage, EveryReferenceOfTheGarageControllerIsSet) {
   EXPECT_EQ(faults(), std::vector<std::string>{});
 }
 
+// Each stat group keeps its caption while only the bar of the bus on show stands beside it.
+TEST_F(ContentGarage, TheStatBarsShowTheirCaptionsAndTheBarOfTheBusOnShow) {
+  openMenu();
+  Marketing& m = garage();
+  for (SceneObject* group : {m.speedBars.get(), m.accBars.get(), m.controlBars.get()}) {
+    ASSERT_TRUE(group);
+    SCOPED_TRACE(group->name());
+    SceneObject& g = *group;
+    EXPECT_TRUE(g.findChild("Label")->activeSelf());
+    int shown = 0;
+    for (size_t i = 0; i < g.childCount(); ++i)
+      shown += g.child(i).name() != "Label" && g.child(i).activeSelf();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(g.findChild("bus_modern")->activeSelf());
+  }
+}
+
 TEST_F(ContentGarage, EachBussFinishButtonsMatchItsTemplate) {
   openMenu();
   SceneObject& panel = *garage().MaterialPanel;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <nlohmann/json.hpp>
 #include <unistd.h>
@@ -51,6 +52,33 @@ TEST_F(Content, EveryTemplateBuildsUnderItsOwnName) {
     ++count;
   }
   EXPECT_GE(count, 6);  // the stop and the five buses at least
+}
+
+// A picture the content names but lacks is drawn as its material's colour alone: a bought
+// body texture would show as a plain white bus.
+TEST_F(Content, EveryPictureAMaterialOrAnImageNamesIsInTheContent) {
+  std::vector<std::string> missing;
+  std::function<void(const json&, const std::string&)> walk = [&](const json& j,
+                                                                   const std::string& file) {
+    if (j.is_object()) {
+      for (const char* key : {"texture", "sprite"})
+        if (j.contains(key) && j[key].is_string() &&
+            !fs::exists(fs::path(CITYBUS_CONTENT_DIR) / "pictures" / (j[key].get<std::string>() + ".png")))
+          missing.push_back(file + ": " + j[key].get<std::string>());
+      for (const auto& [k, v] : j.items()) walk(v, file);
+    } else if (j.is_array()) {
+      for (const auto& v : j) walk(v, file);
+    }
+  };
+  int files = 0;
+  for (const char* folder : {"templates", "scenes"})
+    for (const auto& entry : fs::directory_iterator(fs::path(CITYBUS_CONTENT_DIR) / folder)) {
+      std::ifstream in(entry.path());
+      walk(json::parse(in), entry.path().filename().string());
+      ++files;
+    }
+  EXPECT_GE(files, 10);
+  EXPECT_EQ(missing, std::vector<std::string>{});
 }
 
 TEST_F(Content, TheStartUpSceneMovesOnToTheMenuAndKeepsItsAnalytics) {

@@ -57,6 +57,20 @@ TEST(PlayCommand, TheAutopilotWinsMissionOneInTheWindowAndTheStoreKeepsIt) {
   EXPECT_TRUE(missionOpen(scratch.path("data"), "2"));
 }
 
+// Without --verbose the sound libraries keep their own lines to themselves; with no device
+// the game's one warning says so.
+TEST(PlayCommand, TheSoundLibrariesPrintNothingOfTheirOwnUnlessVerbose) {
+  REQUIRE_VIRTUAL_DISPLAY();
+  TempDir scratch;
+  EnvVar leaks("ASAN_OPTIONS", "detect_leaks=0");
+  EnvVar driver("ALSOFT_DRIVERS", "alsa"), level("ALSOFT_LOGLEVEL", std::nullopt);
+  Outcome run = runCitybus(scratch.path(), {"--data-dir", scratch.path("data"), "play",
+                                            "--frames", "3", "--size", "320x180", "--no-vsync"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err.find("ALSA lib"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("AL lib"), std::string::npos) << run.err;
+}
+
 TEST(PlayCommand, WithoutADisplayItSaysSoInOneLine) {
   TempDir scratch;
   EnvVar display("DISPLAY", std::nullopt), wayland("WAYLAND_DISPLAY", std::nullopt),

@@ -1,6 +1,7 @@
 // The window under a virtual display: what it draws where, and presses that reach the
 // interface as a player's would.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -10,8 +11,10 @@
 #include "frontend/virtual_display.h"
 #include "mission/route_status.h"
 #include "platform/engine.h"
+#include "platform/rendering.h"
 #include "platform/scene_manager.h"
 #include "platform/ui.h"
+#include "profile/database.h"
 #include "support/content_dir.h"
 #include "support/game_engine.h"
 #include "car_kit/car_controle_script.h"
@@ -141,6 +144,130 @@ TEST_F(WindowTest, ClicksOpenTheMissionThroughTheLoadingBarAndTheBusDrivesOnVert
   front->input().setScripted("Vertical", 1);
   for (int i = 0; i < 80; ++i) front->frame();
   EXPECT_GT(dot(bus->transform().position() - start, heading), 5.0f);
+}
+
+// A key as the window reports it, down and up.
+void pressKey(SDL_Keycode key) {
+  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = key;
+    SDL_PushEvent(&e);
+  }
+}
+
+const PlacedElement* placedAt(Engine& engine, std::string_view path) {
+  SceneObject* o = engine.world().find(path);
+  for (const PlacedElement& e : engine.service<Interface>().placed())
+    if (o && e.object.get() == o) return &e;
+  return nullptr;
+}
+
+// Pause, then Esc: once the menu came up without its buttons and stayed so. Esc now closes
+// the pause panel again, and opens it, and the mission's buttons stay on the screen.
+TEST_F(WindowTest, EscAfterPauseResumesTheMissionAndEscPausesIt) {
+  REQUIRE_VIRTUAL_DISPLAY();
+  auto engine = gameEngineOn(content.path());
+  auto front = open(*engine,
+                    "2 click FirstRun/FirstScreen/Start\n3 click Canvas/DailyReward/Close\n"
+                    "4 click Canvas/MainScreen/Missions\n5 click Canvas/LevelMenu/Missions/1\n");
+  ASSERT_TRUE(front);
+  ASSERT_TRUE(engine->scenes().loadNow("0-Menu"));
+  CurrentRoute& routes = CurrentRoute::of(*engine);
+  for (int i = 0; i < 400 && !routes.status(); ++i) front->frame();
+  ASSERT_TRUE(routes.status()) << "the mission did not start";
+  for (int i = 0; i < 5; ++i) front->frame();
+
+  const PlacedElement* pause = placedAt(*engine, "Canvas/Pause");
+  ASSERT_TRUE(pause);
+  ScreenRect at = pause->rect;
+  front->input().press(at.x + at.width / 2, at.y + at.height / 2);
+  front->input().release(at.x + at.width / 2, at.y + at.height / 2);
+  for (int i = 0; i < 3; ++i) front->frame();
+  ASSERT_TRUE(placedAt(*engine, "Canvas/PausePanel/Resume"));
+  EXPECT_EQ(engine->clock().timeScale(), 0);
+
+  pressKey(SDLK_ESCAPE);
+  for (int i = 0; i < 20; ++i) front->frame();
+  EXPECT_EQ(engine->scenes().activeName(), "SEHIR GUNDUZ");
+  EXPECT_FALSE(placedAt(*engine, "Canvas/PausePanel"));
+  EXPECT_TRUE(placedAt(*engine, "Canvas/Pause"));
+  EXPECT_EQ(engine->clock().timeScale(), 1);
+
+  pressKey(SDLK_ESCAPE);
+  for (int i = 0; i < 3; ++i) front->frame();
+  front->captureNextFrame();
+  front->frame();
+  EXPECT_EQ(engine->clock().timeScale(), 0);
+  // The panel is drawn solid: beside its quality buttons it is the panel's own dark blue
+  // exactly, whatever of the city lies under it.
+  const PlacedElement* panel = placedAt(*engine, "Canvas/PausePanel");
+  ASSERT_TRUE(panel);
+  const Texture& shot = *front->captured();
+  for (float fy : {0.3f, 0.5f, 0.7f}) {
+    int x = int(panel->rect.x + panel->rect.width * 0.15f), y = int(panel->rect.y + panel->rect.height * fy);
+    const uint8_t* p = &shot.pixels()[(static_cast<size_t>(y) * shot.width() + x) * 4];
+    EXPECT_NEAR(p[0], 24, 3);
+    EXPECT_NEAR(p[1], 30, 3);
+    EXPECT_NEAR(p[2], 44, 3);
+  }
+}
+
+// The quality levels differ on the screen: the lowest draws the city at half the resolution
+// (its pixels come in two-by-two blocks), a shorter way into thicker fog, without windows.
+TEST_F(WindowTest, TheLowestQualityDrawsTheCityCoarserAndNearerThanTheHighest) {
+  REQUIRE_VIRTUAL_DISPLAY();
+  auto engine = gameEngineOn(content.path());
+  auto front = open(*engine);
+  ASSERT_TRUE(front);
+  ASSERT_TRUE(engine->scenes().loadNow("SEHIR GUNDUZ"));
+  auto shoot = [&](int level) {
+    engine->service<QualitySettings>().setLevel(level);
+    front->captureNextFrame();
+    front->frame();
+    return front->captured();
+  };
+  for (int i = 0; i < 5; ++i) front->frame();
+  auto high = shoot(5), low = shoot(1);
+  auto at = [](const Texture& t, int x, int y) {
+    const uint8_t* p = &t.pixels()[(static_cast<size_t>(y) * t.width() + x) * 4];
+    return (p[0] << 16) | (p[1] << 8) | p[2];
+  };
+  int differ = 0, blocks = 0, uniform = 0;
+  for (int y = 0; y + 1 < kHeight; y += 2)
+    for (int x = 0; x + 1 < kWidth; x += 2) {
+      differ += at(*high, x, y) != at(*low, x, y);
+      int c = at(*low, x, y);
+      ++blocks;
+      uniform += at(*low, x + 1, y) == c && at(*low, x, y + 1) == c && at(*low, x + 1, y + 1) == c;
+    }
+  EXPECT_GT(differ, blocks / 10);
+  EXPECT_GT(uniform, blocks * 9 / 10) << "half resolution, stretched";
+}
+
+// A free map's card answers a press anywhere on it, its padlock too.
+TEST_F(WindowTest, APressOnAFreeMapsPadlockOpensItsBuyingScreen) {
+  REQUIRE_VIRTUAL_DISPLAY();
+  auto engine = gameEngineOn(content.path());
+  Database::Instance().addLevel("5");
+  Database::Instance().Gold(500);
+  auto front = open(*engine,
+                    "2 click FirstRun/FirstScreen/Start\n3 click Canvas/DailyReward/Close\n"
+                    "4 click Canvas/MainScreen/Missions\n5 click Canvas/LevelMenu/Tabs/PageFree\n");
+  ASSERT_TRUE(front);
+  ASSERT_TRUE(engine->scenes().loadNow("0-Menu"));
+  const PlacedElement* lock = nullptr;
+  for (int i = 0; i < 200 && !lock; ++i) {
+    front->frame();
+    lock = placedAt(*engine, "Canvas/LevelMenu/FreeMaps/FREE 1/kilit");
+  }
+  ASSERT_TRUE(lock);
+  ScreenRect at = lock->rect;
+  front->input().press(at.x + at.width / 2, at.y + at.height / 2);
+  front->input().release(at.x + at.width / 2, at.y + at.height / 2);
+  front->frame();
+  EXPECT_TRUE(engine->world().find("Canvas/LevelMenu/BuyingScreen"));
 }
 
 // Presses reach only what is shown, and of what overlaps only the topmost.

@@ -3,6 +3,7 @@
 #include "garage.h"
 #include "garage/car_color.h"
 #include "mission/bus_spawn.h"
+#include "mission/material_loader.h"
 #include "platform/input.h"
 
 using namespace citybus;
@@ -83,6 +84,35 @@ TEST_F(GarageTest, ABoughtFinishIsOwnedSavedAndWornByTheNextBusSpawned) {
   EXPECT_EQ(wornBy(SpawnBus(*engine)), "Green");
 }
 
+// A damaged or hand-edited profile may name a finish past the bus's lists.
+TEST_F(GarageTest, ASavedFinishPastTheBussListsIsNeitherShownNorSoldNorRecorded) {
+  for (auto [texture, index] : {std::pair{false, 9}, std::pair{true, 7}, std::pair{false, -1}}) {
+    SCOPED_TRACE(std::to_string(texture) + " " + std::to_string(index));
+    engine.reset();
+    engine = gameEngineOn(CITYBUS_FIXTURE_DIR "/garage");
+    profile().CurrentBusMaterialIsTexture(texture);
+    profile().CurrentBusMaterialIndex(index);
+    log::clear();
+    open();
+    EXPECT_TRUE(log::contains("is not one of \"bus_modern\"'s"));
+    EXPECT_EQ(garage().selectedMaterialIndex, 0);
+    EXPECT_FALSE(garage().selectedIsTexture);
+    EXPECT_FALSE(shown("Canvas/Garage/Buy"));
+    const int gold = profile().Gold();
+    garage().Buy();
+    EXPECT_EQ(profile().Gold(), gold);
+    EXPECT_FALSE(profile().IsBusMaterialInInventory(0, texture, index));
+  }
+  // Without a material loader the bus has its authored look alone: nothing else is for sale.
+  engine->world().destroy(*onShow("bus_modern")->getComponent<MaterialLoader>());
+  engine->runFrame();
+  garage().SelectColor(1);
+  EXPECT_TRUE(log::contains("has no colour 1"));
+  EXPECT_FALSE(shown("Canvas/MaterialPanel/Buy"));
+  garage().Buy();
+  EXPECT_FALSE(profile().IsBusMaterialInInventory(0, false, 1));
+}
+
 TEST_F(GarageTest, AFinishOfABusNotOwnedIsNotForSale) {
   profile().Gold(100000);
   open();
@@ -123,13 +153,13 @@ TEST_F(GarageTest, DevelopmentKeysStepThroughTheFinishesWithinTheLists) {
     input.setKey(key, false);
     engine->runFrame();
   };
-  tap("Q");
+  tap("q");
   EXPECT_EQ(wornOnShow("bus_modern"), "Blue");
-  for (int i = 0; i < 5; ++i) tap("Q");
+  for (int i = 0; i < 5; ++i) tap("q");
   EXPECT_EQ(wornOnShow("bus_modern"), "Green") << "the last colour";
-  tap("E");
+  tap("e");
   EXPECT_EQ(wornOnShow("bus_modern"), "Stars") << "the last texture";
-  for (int i = 0; i < 5; ++i) tap("W");
+  for (int i = 0; i < 5; ++i) tap("w");
   EXPECT_EQ(wornOnShow("bus_modern"), "Stripes");
   EXPECT_FALSE(log::contains("is not in its list"));
 }

@@ -137,6 +137,23 @@ TEST_F(Localised, ALanguageOutsideTheTableFallsBackToTheBaseLanguage) {
   dil->SetLang(7);
   EXPECT_EQ(Database::Instance().Lang(), 0);
   EXPECT_EQ(shown("Play"), P("Start Game", 15));
+  // Set directly past the table, the field is held to it as every other way in is.
+  dil->langId = 3;
+  dil->UpdateTexts();
+  EXPECT_EQ(dil->langId, 0);
+  EXPECT_EQ(shown("Play"), P("Start Game", 15));
+}
+
+// A price matches no key, by design: said among the informational lines, not as a warning.
+TEST_F(Localised, ATextNoKeyMatchesIsAnInformationalLine) {
+  load(1);
+  bool seen = false;
+  for (const std::string& line : log::lines()) {
+    if (line.find("Dil verisi bulunamad") == std::string::npos) continue;
+    seen = seen || line.find("[500$]") != std::string::npos;
+    EXPECT_EQ(line.rfind("warning: ", 0), std::string::npos) << line;
+  }
+  EXPECT_TRUE(seen);
 }
 
 TEST_F(Localised, TextsKeptAcrossLoadsAreTranslatedOnceAtEachSceneStart) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "ads/ad_requests.h"
+#include "menus/choice_mark.h"
 #include "menus/options_menu_controller.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/rendering.h"
+#include "platform/ui.h"
 #include "profile/database.h"
 
 using namespace citybus;
@@ -32,19 +34,37 @@ class Options : public ::testing::Test {
   SceneObject* closed = nullptr;
 };
 
-TEST_F(Options, TheTwoPairsOfTabsAreIndependent) {
+TEST_F(Options, OnePageShowsAtATimeWithItsTabMarked) {
+  for (int i = 0; i < 4; ++i)
+    options->tabs.push_back(Ref<SceneObject>(&engine.world().create("Tab")));
+  for (int i = 0; i < 4; ++i) options->tabs[i]->addComponent<Image>();
+  auto marked = [&] {
+    std::vector<bool> out;
+    for (auto& t : options->tabs) out.push_back(t->getComponent<Image>()->color == kChosenTint);
+    return out;
+  };
   options->OpenGraphics();
   options->OpenDriving();
-  EXPECT_TRUE(showing(options->graphics));
+  EXPECT_FALSE(showing(options->graphics));
   EXPECT_FALSE(showing(options->languages));
   EXPECT_TRUE(showing(options->driving));
   EXPECT_FALSE(showing(options->general));
+  EXPECT_EQ(marked(), (std::vector<bool>{false, false, false, true}));
   options->OpenLanguages();
-  options->OpenGeneral();
-  EXPECT_FALSE(showing(options->graphics));
   EXPECT_TRUE(showing(options->languages));
   EXPECT_FALSE(showing(options->driving));
-  EXPECT_TRUE(showing(options->general));
+  EXPECT_EQ(marked(), (std::vector<bool>{false, true, false, false}));
+}
+
+TEST_F(Options, TheQualityInForceIsMarked) {
+  for (int level : {1, 2, 3, 5}) {
+    options->qualityButtons.push_back(Ref<SceneObject>(&engine.world().create("Q")));
+    options->qualityButtons.back()->addComponent<Image>();
+    options->qualityLevels.push_back(level);
+  }
+  options->SetQuality(3);
+  for (size_t i = 0; i < 4; ++i)
+    EXPECT_EQ(options->qualityButtons[i]->getComponent<Image>()->color == kChosenTint, i == 2) << i;
 }
 
 TEST_F(Options, QualityIsStoredAndAppliedAtOnce) {

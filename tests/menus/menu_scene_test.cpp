@@ -13,6 +13,7 @@
 #include "platform/application.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/scene_manager.h"
 #include "platform/store.h"
@@ -64,6 +65,15 @@ class MenuContent : public ::testing::Test {
     auto* b = o->getComponent<Button>();
     ASSERT_NE(b, nullptr) << path << " is no button";
     b->click();
+    engine.runFrame();
+  }
+  // A press of Esc, on the interface laid out as a window of 1280 x 720 would.
+  void escape() {
+    Input& input = engine.service<Input>();
+    engine.service<Interface>().layout(1280, 720);
+    input.setKey("escape", true);
+    engine.runFrame();
+    input.setKey("escape", false);
     engine.runFrame();
   }
   std::string text(std::string_view path) {
@@ -148,6 +158,11 @@ TEST_F(MenuContent, ALockedMissionIgnoresItsPressAndMissionOneOpensTheCity) {
   openMissions();
   EXPECT_FALSE(shows("Canvas/LevelMenu/Missions/1/Image"));
   EXPECT_TRUE(shows("Canvas/LevelMenu/Missions/2/Image"));
+  EXPECT_EQ(text("Canvas/LevelMenu/Missions/2/Image/Opens"), "WIN MISSION 1");
+  // Every card tells its stops, time and gold.
+  EXPECT_EQ(text("Canvas/LevelMenu/Missions/1/Stops"), "3 STOPS");
+  EXPECT_EQ(text("Canvas/LevelMenu/Missions/1/Gold"), "250$");
+  EXPECT_NE(text("Canvas/LevelMenu/Missions/1/Time").find(':'), std::string::npos);
   press("Canvas/LevelMenu/Missions/2");
   EXPECT_FALSE(shows("Canvas/LoadingPanel"));
   EXPECT_EQ(store().getString("LoadingLevel"), "");
@@ -181,6 +196,9 @@ TEST_F(MenuContent, AFreeMapIsBoughtWithExactlyItsPriceAndThenOpens) {
   press("Canvas/LevelMenu/BuyingScreen/Buy");
   EXPECT_TRUE(shows("Canvas/LevelMenu/BuyingScreen")) << "short of gold the screen stays";
   EXPECT_EQ(profile().Gold(), 999);
+  EXPECT_TRUE(shows("Canvas/NotEnoughGold")) << "and says why";
+  EXPECT_EQ(text("Canvas/NotEnoughGold/Gold"), "999$");
+  press("Canvas/NotEnoughGold/Close");
 
   profile().Gold(1000);
   press("Canvas/LevelMenu/BuyingScreen/Buy");
@@ -214,11 +232,31 @@ TEST_F(MenuContent, SoundQualityAndExitFromTheirButtons) {
   EXPECT_TRUE(shows("Canvas/MainScreen/Sound/open"));
   EXPECT_FALSE(shows("Canvas/MainScreen/Sound/closed"));
 
+  // The options panel's button shows the sound as it is when the panel opens, and a press of
+  // it switches every icon of the sound, the main screen's too.
+  press("Canvas/MainScreen/Sound");
+  press("Canvas/MainScreen/Options");
+  press("Canvas/OptionsPanel/GeneralTab");
+  EXPECT_TRUE(shows("Canvas/OptionsPanel/General/Sound/closed"));
+  EXPECT_FALSE(shows("Canvas/OptionsPanel/General/Sound/open"));
+  press("Canvas/OptionsPanel/General/Sound");
+  EXPECT_EQ(listener.volume(), 1);
+  EXPECT_TRUE(shows("Canvas/OptionsPanel/General/Sound/open"));
+  EXPECT_TRUE(shows("Canvas/MainScreen/Sound/open"));
+  EXPECT_FALSE(shows("Canvas/MainScreen/Sound/closed"));
+  press("Canvas/OptionsPanel/Close");
+
   engine.world().findObjectOfType<MenuController>()->SetQuality(5);
   EXPECT_EQ(store().getInt("QualityLevel"), 5);
 
+  // EXIT asks first; NO leaves the game running.
+  press("Canvas/MainScreen/Exit");
+  EXPECT_TRUE(shows("Canvas/QuitGame/Dialog"));
+  press("Canvas/QuitGame/Dialog/No");
+  EXPECT_FALSE(shows("Canvas/QuitGame"));
   EXPECT_FALSE(engine.service<Application>().quitRequested());
   press("Canvas/MainScreen/Exit");
+  press("Canvas/QuitGame/Dialog/Yes");
   EXPECT_TRUE(engine.service<Application>().quitRequested());
 }
 
@@ -243,6 +281,75 @@ TEST_F(MenuContent, HomeFromAWonMissionShowsTheMainScreenWithTheClockRunning) {
   EXPECT_EQ(engine.clock().timeScale(), 1);
   EXPECT_TRUE(waitFor("Canvas/MainScreen"));
   EXPECT_EQ(screens(), Strings{"MainScreen"});
+}
+
+TEST_F(MenuContent, EscInAMissionOpensAndClosesThePauseAndNeverLeavesAScreenWithoutButtons) {
+  openMissions();
+  press("Canvas/LevelMenu/Missions/1");
+  ASSERT_TRUE(engine.runUntil([&] { return bool(StartPointScript::sp()); }, 5));
+  escape();
+  EXPECT_TRUE(shows("Canvas/PausePanel"));
+  EXPECT_EQ(engine.clock().timeScale(), 0);
+  escape();
+  EXPECT_FALSE(shows("Canvas/PausePanel"));
+  EXPECT_EQ(engine.clock().timeScale(), 1);
+
+  // The pause panel's MENU asks first; Esc answers NO, then resumes.
+  press("Canvas/Pause");
+  press("Canvas/PausePanel/Menu");
+  EXPECT_TRUE(shows("Canvas/LeaveMission/Dialog"));
+  escape();
+  EXPECT_FALSE(shows("Canvas/LeaveMission"));
+  EXPECT_TRUE(shows("Canvas/PausePanel"));
+  escape();
+  EXPECT_FALSE(shows("Canvas/PausePanel"));
+  EXPECT_EQ(engine.clock().timeScale(), 1);
+
+  // Under the win panel Esc does nothing: the pause button lies under its shield.
+  StartPointScript::sp()->Win();
+  escape();
+  EXPECT_FALSE(shows("Canvas/PausePanel"));
+  EXPECT_EQ(engine.clock().timeScale(), 0);
+}
+
+TEST_F(MenuContent, ThePausePanelRestartsTheMissionOrLeavesForTheMenuWithTheClockRunning) {
+  openMissions();
+  press("Canvas/LevelMenu/Missions/1");
+  ASSERT_TRUE(engine.runUntil([&] { return bool(StartPointScript::sp()); }, 5));
+  press("Canvas/Pause");
+  ASSERT_EQ(engine.clock().timeScale(), 0);
+  press("Canvas/PausePanel/Restart");
+  EXPECT_TRUE(shows("Canvas/LoadingPanel"));
+  EXPECT_FALSE(shows("Canvas/PausePanel"));
+  ASSERT_TRUE(engine.runUntil([&] { return !shows("Canvas/LoadingPanel"); }, 5));
+  EXPECT_EQ(store().getString("LoadingLevel"), "1");
+  EXPECT_EQ(engine.clock().timeScale(), 1);
+
+  press("Canvas/Pause");
+  press("Canvas/PausePanel/Menu");
+  press("Canvas/LeaveMission/Dialog/Yes");
+  ASSERT_TRUE(engine.runUntil([&] { return engine.scenes().activeName() == "0-Menu"; }, 2));
+  EXPECT_EQ(engine.clock().timeScale(), 1);
+  EXPECT_TRUE(waitFor("Canvas/MainScreen/Missions"));
+}
+
+// Esc in the menu closes what is open, then goes back a screen, then asks to quit.
+TEST_F(MenuContent, EscInTheMenuClosesPanelsGoesBackAndAsksBeforeQuitting) {
+  openMenuPastFirstRun();
+  if (shows("Canvas/DailyReward")) escape();
+  EXPECT_FALSE(shows("Canvas/DailyReward"));
+  press("Canvas/MainScreen/Options");
+  escape();
+  EXPECT_FALSE(shows("Canvas/OptionsPanel"));
+  press("Canvas/MainScreen/Garage");
+  ASSERT_TRUE(waitFor("Canvas/Garage"));
+  escape();
+  EXPECT_TRUE(waitFor("Canvas/MainScreen"));
+  escape();
+  EXPECT_TRUE(shows("Canvas/QuitGame/Dialog"));
+  escape();
+  EXPECT_FALSE(shows("Canvas/QuitGame"));
+  EXPECT_FALSE(engine.service<Application>().quitRequested());
 }
 
 TEST_F(MenuContent, EachButtonOfTheMissionMenuStandsForItsOwnMissionOrFreeMap) {

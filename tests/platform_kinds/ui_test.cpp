@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -270,6 +272,41 @@ TEST(Interface, TheElementPressedHearsThePressAndItsReleaseWhereverThePointerEnd
   engine.runFrame();
   ui.release();  // the held element is gone: nothing to tell, nothing breaks
   EXPECT_EQ(ui.held(), nullptr);
+}
+
+// A portrait screen keeps its texts as large as the landscape one of the same sides.
+TEST(Interface, ScalesByTheShorterSideAgainstTheReferencesShorterSide) {
+  Engine engine;
+  auto& ui = engine.service<Interface>();
+  const std::tuple<float, float, float> cases[] = {
+      {1280, 720, 1}, {720, 1280, 1}, {640, 360, 0.5f}, {360, 640, 0.5f}, {1024, 768, 0.8f},
+      {2560, 720, 1}};
+  for (auto [w, h, scale] : cases) {
+    ui.layout(w, h);
+    EXPECT_FLOAT_EQ(ui.scale(), scale) << w << " x " << h;
+  }
+}
+
+// A lock or an icon inside a button is part of the button: a press on it presses the button.
+TEST(Interface, APictureInsideAButtonPassesThePressToTheButton) {
+  Engine engine;
+  SceneObject& root = engine.world().create("Canvas");
+  root.addComponent<Canvas>();
+  SceneObject& card = engine.world().create("Card", &root);
+  card.addComponent<Image>();
+  auto& button = card.addComponent<Button>();
+  auto& pressed = engine.world().create("Flag").addComponent<Toggle>();
+  ASSERT_TRUE(button.addBinding(pressed, "setIsOn", true));
+  SceneObject& lock = engine.world().create("Lock", &card);
+  auto& rect = lock.addComponent<RectLayout>();
+  rect.anchorMin = {0.4f, 0.4f};
+  rect.anchorMax = {0.6f, 0.6f};
+  lock.addComponent<Image>();
+  auto& ui = engine.service<Interface>();
+  ui.layout(1280, 720);
+  EXPECT_EQ(ui.hit(640, 360)->object.get(), &card);
+  EXPECT_EQ(ui.press(640, 360), &card);
+  EXPECT_TRUE(pressed.isOn());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The daily reward: visits of the menu on chosen days, with the clock held, the panel's days
 // paid, its buttons lit and the gold label showing the new gold.
 
+#include <limits>
+#include <utility>
 #include <vector>
 
 #include "catalogue/game_configs.h"
@@ -81,6 +83,21 @@ TEST_F(DailyReward, AClockSetBackDoesNotStartTheCycleAgain) {
                {{100, false, 1, true}, {200, false, 2, true}, {300, false, 3, true}, kNothing,
                 {200, false, 2, true}});
   EXPECT_EQ(profile().DailyRewardDay(), kDay);
+}
+
+// Day numbers from a damaged profile, near the ends of the int range or below the epoch, are
+// read as a missed day: the cycle starts again today, and the next day goes on from there.
+TEST_F(DailyReward, StoredDaysThatCannotBeCountAsAMissedDay) {
+  constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  for (auto [given, started] : {std::pair{kMax, kMax}, std::pair{kMin, kMin},
+                                std::pair{kMax, kMin}, std::pair{kDay - 1, kMax},
+                                std::pair{-5, kDay - 1}}) {
+    SCOPED_TRACE(std::to_string(given) + " " + std::to_string(started));
+    profile().DailyRewardGiven(given);
+    profile().DailyRewardDay(started);
+    expectVisits({kDay, kDay + 1}, {{100, false, 1, true}, {200, false, 2, true}});
+    EXPECT_EQ(profile().DailyRewardDay(), kDay);
+  }
 }
 
 TEST_F(DailyReward, TheGoldLabelsShowThePaymentAtOnce) {

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine.h"
 #include "platform/store.h"
+#include "profile/database.h"
 #include "store/support.h"
 #include "support/citybus_process.h"
 
@@ -21,6 +23,14 @@ namespace {
 Outcome profile(const TempDir& dir, std::vector<std::string> args, const std::string& input = "") {
   args.insert(args.begin(), {"--data-dir", dir.path("data"), "profile"});
   return runCitybus(dir.path(), std::move(args), input);
+}
+
+// The entries of `key`, among the first-start values a set may have made beside it.
+std::vector<KeyValueStore::Entry> entriesOf(const KeyValueStore& store, const std::string& key) {
+  std::vector<KeyValueStore::Entry> out;
+  for (const auto& e : store.entries())
+    if (e.key == key) out.push_back(e);
+  return out;
 }
 
 TEST(ProfileCommand, SetTakesTheTypeFromTheValueOrFromItsFlag) {
@@ -48,9 +58,32 @@ TEST(ProfileCommand, SetTakesTheTypeFromTheValueOrFromItsFlag) {
     SCOPED_TRACE(testing::PrintToString(args));
     Outcome run = profile(dir, args);
     ASSERT_EQ(run.status, 0) << run.err;
-    KeyValueStore store(dir.path("data"));
-    EXPECT_EQ(store.entries(), (std::vector<KeyValueStore::Entry>{{"K", c.type, c.value}}));
+    EXPECT_EQ(entriesOf(KeyValueStore(dir.path("data")), "K"),
+              (std::vector<KeyValueStore::Entry>{{"K", c.type, c.value}}));
   }
+}
+
+// Where there is no profile yet, set makes one with the game's first-start values first, so
+// that the game's first start keeps the key rather than writing its defaults over it.
+TEST(ProfileCommand, SetWhereThereIsNoProfileMakesItFirstAndTheGameKeepsTheKey) {
+  TempDir dir;
+  Outcome run = profile(dir, {"set", "Gold", "5000"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("made a new profile"), std::string::npos) << run.err;
+  {
+    KeyValueStore store(dir.path("data"));
+    EXPECT_EQ(store.getInt("Gold"), 5000);
+    EXPECT_EQ(store.getInt("DatabaseCreated"), 1);
+    EXPECT_TRUE(store.has("QualityLevel"));
+  }
+  EngineOptions o;
+  o.dataDir = dir.path("data");
+  Engine engine(o);
+  EXPECT_EQ(Database::Instance().Gold(), 5000);
+  EXPECT_TRUE(Database::Instance().first());
+
+  run = profile(dir, {"set", "Gold", "7"});
+  EXPECT_EQ(run.err.find("made a new profile"), std::string::npos) << "only once";
 }
 
 TEST(ProfileCommand, SetRefusesAValueItsTypeCannotHoldAndWritesNothing) {
@@ -97,7 +130,7 @@ TEST(ProfileCommand, AProfileKeyTakesOnlyItsOwnType) {
     KeyValueStore store(dir.path("data"));
     if (c.written) {
       ASSERT_EQ(run.status, 0) << run.err;
-      EXPECT_EQ(store.entries(), (std::vector<KeyValueStore::Entry>{{key, c.type, c.value}}));
+      EXPECT_EQ(entriesOf(store, key), (std::vector<KeyValueStore::Entry>{{key, c.type, c.value}}));
       store.remove(key);
     } else {
       EXPECT_EQ(run.status, 1);

@@ -2,7 +2,9 @@
 the level selector with one set-up per mission or free map played there."""
 
 from .meshes import street_mesh_name
-from .nodes import binding, bound_button, button, comp, layout, loading_panel, material, node, text
+from .confirm_dialog import confirm_dialog
+from .nodes import (binding, bound_button, button, comp, layout, loading_panel, material,
+                    node, panel_image, text)
 from .options_panel import dil, options_panel
 from .rounding import r3
 from .stop_template import STOP_FROM_LANE
@@ -72,11 +74,13 @@ def city_scene(city):
             binding(PAUSE, "ShowHide", "Show"),
             binding(PAUSE, "OptionsMenuController", "Pause"),
         ]),
-        node("WinPanel", [layout((0.25, 0.2), (0.75, 0.8)), comp("Image", sprite="panel")], [
+        node("WinPanel", [layout((0.25, 0.2), (0.75, 0.8)), panel_image()], [
             _shield(),
             text("Title", "MISSION COMPLETE", ((0, 0.8), (1, 0.95)), 36),
-            text("Gain", "0", ((0.3, 0.62), (0.7, 0.76)), 32, (1, 0.85, 0.1, 1)),
-            text("NewLevel", "", ((0.3, 0.5), (0.7, 0.6)), 24),
+            text("GainCaption", "GOLD EARNED", ((0.05, 0.62), (0.55, 0.76)), 26),
+            text("Gain", "0", ((0.55, 0.62), (0.9, 0.76)), 32, (1, 0.85, 0.1, 1)),
+            text("NewLevelCaption", "MISSION OPENED", ((0.05, 0.5), (0.55, 0.6)), 22),
+            text("NewLevel", "", ((0.55, 0.5), (0.9, 0.6)), 26),
             button("DoubleCash", "2x", ((0.35, 0.36), (0.65, 0.46)), "GameMenu",
                    "GameOverMenuController", "DoubleCash"),
             button("Next", "NEXT", ((0.68, 0.08), (0.95, 0.2)), "GameMenu",
@@ -86,10 +90,11 @@ def city_scene(city):
             button("Home", "MENU", ((0.05, 0.08), (0.32, 0.2)), "GameMenu",
                    "GameOverMenuController", "MainMenu"),
         ], active=False),
-        node("LosePanel", [layout((0.25, 0.2), (0.75, 0.8)), comp("Image", sprite="panel")], [
+        node("LosePanel", [layout((0.25, 0.2), (0.75, 0.8)), panel_image()], [
             _shield(),
             text("Title", "TIME IS UP", ((0, 0.8), (1, 0.95)), 36),
-            text("Gain", "0", ((0.3, 0.62), (0.7, 0.76)), 32, (1, 0.85, 0.1, 1)),
+            text("GainCaption", "GOLD MISSED", ((0.05, 0.62), (0.55, 0.76)), 26),
+            text("Gain", "0", ((0.55, 0.62), (0.9, 0.76)), 32, (1, 0.85, 0.1, 1)),
             button("ExtraTime", "+30 s", ((0.3, 0.36), (0.7, 0.48)), "GameMenu",
                    "LevelRewarded", "give"),
             button("Again", "AGAIN", ((0.52, 0.08), (0.9, 0.2)), "GameMenu",
@@ -99,8 +104,16 @@ def city_scene(city):
         ], active=False),
         _horn(),
         _pause_panel(),
+        confirm_dialog("LeaveMission", LEAVE, "LEAVE THE MISSION?", [
+            binding(PAUSE, "OptionsMenuController", "Resume"),
+            binding("GameMenu", "GameOverMenuController", "MainMenu"),
+        ], note="Your progress in this mission is lost."),
         loading_panel("Canvas"),
     ]))
+    # Esc answers the question first, then closes the pause panel, else opens it; under a win
+    # or lose panel (whose shield covers the pause button) and while loading it does nothing.
+    objects.append(node("BackKey", [comp("BackKey", buttons=[
+        LEAVE + "/Dialog/No", PAUSE + "/Resume", "Canvas/Pause"])]))
     objects.append(node("GameMenu", [
         comp("LevelEngine", LoadingPanel="Canvas/LoadingPanel",
              loadingScript="Canvas/LoadingPanel"),
@@ -148,6 +161,7 @@ def city_scene(city):
 
 
 PAUSE = "Canvas/PausePanel"
+LEAVE = "Canvas/LeaveMission"
 
 
 def _horn():
@@ -171,11 +185,15 @@ def _shield():
 def _pause_panel():
     """The options panel as the pause menu: it owns the time scale while shown, and is shown
     only by the pause button, so it never runs under a win or lose panel."""
+    resume = [binding(PAUSE, "OptionsMenuController", "Resume"), binding(PAUSE, "ShowHide", "Hide")]
     panel = options_panel("PausePanel", PAUSE, ((0.15, 0.12), (0.85, 0.88)), [
-        bound_button("Resume", "RESUME", ((0.4, 0.03), (0.6, 0.13)), [
-            binding(PAUSE, "OptionsMenuController", "Resume"),
-            binding(PAUSE, "ShowHide", "Hide"),
+        # The clock runs again before the mission is left or started over, so that the loading
+        # and the next scene do not wait on a stopped clock.
+        button("Menu", "MENU", ((0.06, 0.03), (0.3, 0.13)), LEAVE, "ShowHide", "Show"),
+        bound_button("Restart", "RESTART", ((0.38, 0.03), (0.62, 0.13)), resume + [
+            binding("GameMenu", "GameOverMenuController", "PlayAgain"),
         ]),
+        bound_button("Resume", "RESUME", ((0.7, 0.03), (0.94, 0.13)), resume),
     ], pause=True)
     panel["components"].append(comp("ShowHide"))
     return panel

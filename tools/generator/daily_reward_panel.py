@@ -2,7 +2,7 @@
 and a close button. It decides and pays when the menu starts; only the day paid is lit, and
 pressing it (or the close button) puts the panel away."""
 
-from .nodes import binding, bound_button, button, comp, layout, node, text
+from .nodes import binding, bound_button, button, comp, layout, node, panel_image, text
 
 PANEL = "Canvas/DailyReward"
 GOLD_COLOUR = (1, 0.85, 0.1, 1)
@@ -32,7 +32,7 @@ def daily_reward_panel():
     days = range(len(DAY_GOLD) + 1)
     return node("DailyReward", [
         layout((0.15, 0.2), (0.85, 0.8)),
-        comp("Image", sprite="panel"),
+        panel_image(),
         comp("ShowHide"),
         comp("DailyRewardSystem", big_reward=REWARD_BUS, market="Garage",
              buttons=["%s/Day%d" % (PANEL, i + 1) for i in days],

@@ -8,9 +8,12 @@ keep their layout in a 16:9 and in a 4:3 window alike."""
 
 from . import ad_screens
 from .bus_templates import BUS_MODELS, BUSSES
+from .confirm_dialog import confirm_dialog
 from .daily_reward_panel import daily_reward_panel
+from .mission_cards import mission_card
 from .missions import FREE_MAPS
-from .nodes import binding, bound_button, button, comp, layout, loading_panel, node, text
+from .nodes import (binding, bound_button, button, comp, layout, loading_panel, node,
+                    panel_image, sound_button, text)
 from .options_panel import dil, options_panel
 from .quiz_panel import quiz_panel
 from .rounding import r3
@@ -20,6 +23,7 @@ DARK = (0.1, 0.1, 0.1, 1)
 SCREEN = "Canvas/Garage"
 PANEL = SCREEN + "/MaterialPanel"
 LEVELS = "Canvas/LevelMenu"
+QUIT = "Canvas/QuitGame"
 
 MISSIONS = 30
 MISSIONS_PER_PAGE = 10
@@ -29,7 +33,7 @@ FREE_MAP_OPEN_LEVEL = ["5", "10", "15"]
 # origin: far for the main screen, close beside the bus for the garage, high for the missions.
 CAMERA_POSES = [
     ("IsMainMenuOpen", [0, 3, -12], [8, 0, 0]),
-    ("IsGarajOpen", [1.5, 2.2, -7], [10, 348, 0]),
+    ("IsGarajOpen", [-9.5, 3.6, -10.5], [13, 38, 0]),
     ("IsLevelOpen", [-4, 6, -14], [20, 16, 0]),
 ]
 CAMERA_BLEND = 0.8
@@ -38,7 +42,8 @@ DELAYS = {"menuOpenTime": 0.5, "menuReturnTime": 1.0, "garajOpenTime": 1.0,
           "levelOpenTime": 1.0}
 
 
-def menu_scene():
+def menu_scene(cards):
+    """`cards`: what each mission's card tells of it (`missions.cards`)."""
     # Objects start in file order. The garage's start may reset the profile (a new version), so
     # it comes before the menu and the first-run screen: both then see the reset profile and
     # agree on whether this is a first run.
@@ -48,10 +53,31 @@ def menu_scene():
                                 materials=["Turntable/Look"]), comp("Rotate")],
              [node("Look", [comp("Material", color=[0.3, 0.3, 0.32])])]),
         node("Garage", [_marketing()]),
-        _main_canvas(),
+        _main_canvas(cards),
         _first_run_canvas(),
         dil(),
+        _back_key(),
     ]}
+
+
+def _back_key():
+    """Esc closes what is open, the innermost first, goes back a screen, and on the main screen
+    asks whether to quit."""
+    return node("BackKey", [comp("BackKey", buttons=[
+        QUIT + "/Dialog/No",
+        ad_screens.REWARD_PANEL + "/Window/Close",
+        "Canvas/NotEnoughGold/Close",
+        ad_screens.FREE_GOLD + "/Window/Close",
+        LEVELS + "/BuyingScreen/Close",
+        "Canvas/QuizPanel/Close",
+        "Canvas/DailyReward/Close",
+        "Canvas/OptionsPanel/Close",
+        "Canvas/AboutPanel/Close",
+        PANEL + "/Close",
+        SCREEN + "/Home",
+        LEVELS + "/Back",
+        "Canvas/MainScreen/Exit",
+    ])])
 
 
 def _camera():
@@ -65,7 +91,7 @@ def _camera():
     ], tag="MainCamera", position=CAMERA_POSES[0][1], rotation=CAMERA_POSES[0][2])
 
 
-def _main_canvas():
+def _main_canvas(cards):
     # Off until the menu's start (or, on the very first run, the first-run screen) enables it.
     return node("Canvas", [
         comp("Canvas", enabled=False),
@@ -77,7 +103,7 @@ def _main_canvas():
     ], [
         _main_screen(),
         _garage_screen(),
-        _level_menu(),
+        _level_menu(cards),
         _store_screen(),
         _options_panel(),
         _about_panel(),
@@ -87,6 +113,8 @@ def _main_canvas():
         ad_screens.free_gold_screen(),
         ad_screens.rewards_object(),
         ad_screens.reward_panel(),
+        confirm_dialog("QuitGame", QUIT, "QUIT THE GAME?",
+                       [binding("Canvas", "MenuController", "Exit")]),
         loading_panel("Canvas"),
     ])
 
@@ -109,20 +137,13 @@ def _main_screen():
         _panel_button("About", "ABOUT", ((0.51, 0.24), (0.65, 0.34)), "About"),
         button("Quiz", "QUIZ", ((0.35, 0.12), (0.65, 0.22)), "Canvas/QuizPanel", "ShowHide",
                "Show"),
-        # Its only children are the two icons: the toggle shows "open" while sound is on.
-        bound_button("Sound", None, ((0.02, 0.88), (0.08, 0.98)),
-                     [binding("Canvas", "MenuController", "ToogleMute")], children=[
-                         node("open", [layout((0, 0), (1, 1)),
-                                       comp("Image", sprite="sound_on")]),
-                         node("closed", [layout((0, 0), (1, 1)),
-                                         comp("Image", sprite="sound_off")], active=False),
-                     ]),
+        sound_button(((0.02, 0.88), (0.08, 0.98)), binding("Canvas", "MenuController", "ToogleMute")),
         button("RateUs", "RATE US", ((0.02, 0.02), (0.16, 0.1)), "Garage", "Marketing",
                "RateUs"),
         button("MoreGames", "MORE GAMES", ((0.18, 0.02), (0.32, 0.1)), "Garage", "Marketing",
                "MoreGames"),
         _menu_button("Ad", "AD", ((0.34, 0.02), (0.44, 0.1)), "PlayAd"),
-        _menu_button("Exit", "EXIT", ((0.86, 0.02), (0.98, 0.1)), "Exit"),
+        button("Exit", "EXIT", ((0.86, 0.02), (0.98, 0.1)), QUIT, "ShowHide", "Show"),
         *ad_screens.main_screen_ads(),
     ], active=False)
 
@@ -157,9 +178,12 @@ def _finish_buttons(name):
                            [binding("Garage", "Marketing", "SelectColor", i)], color=rgb)
               for i, (label, rgb) in enumerate(model["colors"])]
     textures = [button(str(i), t.split("_")[-1].upper(),
-                       ((0.05 + 0.18 * i, 0.55), (0.2 + 0.18 * i, 0.75)),
+                       ((0.05 + 0.32 * i, 0.55), (0.35 + 0.32 * i, 0.75)),
                        "Garage", "Marketing", "SelectTexture", i)
                 for i, t in enumerate(model["textures"])]
+    # Small enough that the longest name keeps to one line on its swatch.
+    for b in colors + textures:
+        b["children"][0]["components"][1]["fontSize"] = 15
     return node(name, [layout((0, 0), (1, 1))], [
         node("Colors", [layout((0, 0), (1, 1))], colors),
         node("Textures", [layout((0, 0), (1, 1))], textures, active=False),
@@ -168,7 +192,7 @@ def _finish_buttons(name):
 
 def _material_panel():
     return node("MaterialPanel", [layout((0.02, 0.05), (0.4, 0.45)),
-                                  comp("Image", sprite="panel")], [
+                                  panel_image()], [
         text("Gold", "0$", ((0.6, 0.85), (0.98, 0.98)), 22, GOLD),
         button("ColorsTab", "COLOURS", ((0.05, 0.82), (0.3, 0.97)), "Garage", "Marketing",
                "ShowMaterialPanel", "Colors"),
@@ -189,7 +213,7 @@ def _garage_screen():
         text("Gold", "0$", ((0.75, 0.9), (0.98, 0.98)), 26, GOLD),
         button("Back", "<", ((0.02, 0.5), (0.08, 0.6)), "Garage", "Marketing", "BackBus"),
         button("Next", ">", ((0.92, 0.5), (0.98, 0.6)), "Garage", "Marketing", "NextBus"),
-        node("Price", [layout((0.42, 0.14), (0.58, 0.22))], [
+        node("Price", [layout((0.4, 0.22), (0.6, 0.3))], [
             text("Text", "", ((0, 0), (1, 1)), 30, GOLD)]),
         button("Buy", "BUY", ((0.42, 0.04), (0.58, 0.13)), "Garage", "Marketing", "Buy",
                active=False),
@@ -212,7 +236,7 @@ def _garage_screen():
 
 
 def _not_enough_gold():
-    return node("NotEnoughGold", [layout((0.3, 0.3), (0.7, 0.7)), comp("Image", sprite="panel"),
+    return node("NotEnoughGold", [layout((0.3, 0.3), (0.7, 0.7)), panel_image(),
                                   comp("ShowHide")], [
         text("Title", "NOT ENOUGH GOLD", ((0, 0.7), (1, 0.9)), 30),
         text("Gold", "0$", ((0.3, 0.45), (0.7, 0.6)), 28, GOLD),
@@ -245,15 +269,6 @@ def _store_screen():
     ], active=False)
 
 
-def _mission_button(number, rect):
-    return button(str(number), None, rect, "Canvas", "LevelEngine", "OpenLevel", number,
-                  children=[
-                      text("Label", str(number), ((0, 0), (1, 1)), 30, DARK),
-                      node("Image", [layout((0.6, 0.6), (0.95, 0.95)),
-                                     comp("Image", sprite="lock")]),
-                  ])
-
-
 def _grid_rect(i, columns, rows, area=((0.1, 0.12), (0.9, 0.78)), gap=0.02):
     """The anchors of cell i of a grid filling `area`, row by row from the top."""
     (x0, y0), (x1, y1) = area
@@ -265,8 +280,9 @@ def _grid_rect(i, columns, rows, area=((0.1, 0.12), (0.9, 0.78)), gap=0.02):
     return ((round(left, 4), round(top - h, 4)), (round(left + w, 4), round(top, 4)))
 
 
-def _mission_page(name, first, active):
-    buttons = [_mission_button(first + i, _grid_rect(i, 5, 2)) for i in range(MISSIONS_PER_PAGE)]
+def _mission_page(name, first, active, cards):
+    buttons = [mission_card(first + i, _grid_rect(i, 5, 2), cards[first + i - 1])
+               for i in range(MISSIONS_PER_PAGE)]
     return node(name, [layout((0, 0), (1, 1))], buttons, active=active)
 
 
@@ -278,7 +294,7 @@ def _free_map_button(i, rect):
                            ((0, 0.08), (1, 0.3)), 22, DARK),
                       text("fiyat", "", ((0, 0.08), (1, 0.3)), 26, GOLD),
                       node("kilit", [layout((0.35, 0.32), (0.65, 0.66)),
-                                     comp("Image", sprite="lock")]),
+                                     comp("Image", sprite="lock", preserveAspect=True)]),
                   ])
 
 
@@ -293,7 +309,7 @@ def _free_map_page():
 
 def _buying_screen():
     return node("BuyingScreen", [layout((0.3, 0.25), (0.7, 0.75)),
-                                 comp("Image", sprite="panel")], [
+                                 panel_image()], [
         text("Title", "BUY THIS MAP?", ((0, 0.72), (1, 0.92)), 30),
         text("Price", "", ((0.2, 0.5), (0.8, 0.68)), 34, GOLD),
         text("Gold", "0$", ((0.2, 0.34), (0.8, 0.48)), 24),
@@ -303,7 +319,7 @@ def _buying_screen():
     ], active=False)
 
 
-def _level_menu():
+def _level_menu(cards):
     pages = ["Missions", "Missions2", "Missions3"]
     tabs = [("Page1", "1-10", "ShowMissions"), ("Page2", "11-20", "ShowMissions2"),
             ("Page3", "21-30", "ShowMissions3"), ("PageFree", "FREE MAPS", "ShowFreemode")]
@@ -316,7 +332,8 @@ def _level_menu():
                            for n in range(1, MISSIONS + 1)],
              FreeMapButtons=[LEVELS + "/FreeMaps/" + name for name in FREE_MAPS],
              levelEngine="Canvas", FreeMapBuyingScreen=LEVELS + "/BuyingScreen",
-             FreeMapPriceText=LEVELS + "/BuyingScreen/Price"),
+             FreeMapPriceText=LEVELS + "/BuyingScreen/Price",
+             NotEnoughGoldPanel="Canvas/NotEnoughGold"),
     ], [
         text("Title", "MISSIONS", ((0.3, 0.88), (0.7, 0.98)), 40),
         text("Gold", "0$", ((0.75, 0.9), (0.98, 0.98)), 26, GOLD),
@@ -326,9 +343,9 @@ def _level_menu():
                    "LevelMenuController", op)
             for i, (name, label, op) in enumerate(tabs)
         ]),
-        _mission_page("Missions", 1, True),
-        _mission_page("Missions2", 11, False),
-        _mission_page("Missions3", 21, False),
+        _mission_page("Missions", 1, True, cards),
+        _mission_page("Missions2", 11, False, cards),
+        _mission_page("Missions3", 21, False, cards),
         _free_map_page(),
         _buying_screen(),
     ], active=False)
@@ -343,7 +360,7 @@ def _options_panel():
 
 def _about_panel():
     return node("AboutPanel", [layout((0.25, 0.2), (0.75, 0.8)),
-                               comp("Image", sprite="panel")], [
+                               panel_image()], [
         text("Title", "CITY BUS", ((0, 0.75), (1, 0.92)), 40),
         text("Body", "Drive the city's routes, stop at every stop and keep to the time.",
              ((0.08, 0.35), (0.92, 0.7)), 22),

@@ -88,3 +88,15 @@ def add_all(cities):
         previous = add_mission(cities[scene], n, previous)
     for identifier, scene in zip(FREE_MAPS, FREE_MAP_SCENES):
         add_free_map(cities[scene], identifier)
+
+
+def cards(cities):
+    """What each mission's card in the menu tells of it, by mission number: its stops, its
+    time limit in seconds and its gain."""
+    found = {}
+    for city in cities.values():
+        for identifier, s in city.setups:
+            if not s["free"]:
+                found[int(identifier)] = dict(stops=len(s["stops"]), time=s["time"],
+                                              gain=s["gain"])
+    return [found[n] for n in range(1, len(MISSION_SCENES) + 1)]

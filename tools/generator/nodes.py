@@ -1,6 +1,8 @@
 """Building blocks of the scene and template files: objects, components, materials and the
 interface elements every screen uses."""
 
+from .pictures import BUTTON_BORDER, PANEL_BORDER
+
 
 def node(name, components=None, children=None, **keys):
     n = {"name": name}
@@ -30,6 +32,10 @@ def text(name, content, rect, size=24, color=(1, 1, 1, 1), extra=None, **keys):
                                            color=list(color))] + (extra or []), **keys)
 
 
+def panel_image():
+    return comp("Image", sprite="panel", border=PANEL_BORDER)
+
+
 def binding(target, type_name, op, arg=None):
     b = {"target": target, "type": type_name, "op": op}
     if arg is not None:
@@ -40,7 +46,7 @@ def binding(target, type_name, op, arg=None):
 def bound_button(name, label, rect, bindings, color=None, children=(), **keys):
     """A button that runs `bindings` in order; `color` tints its picture (a paint swatch). It
     has a "Label" child unless `label` is None, and `children` after it."""
-    image = comp("Image", sprite="button")
+    image = comp("Image", sprite="button", border=BUTTON_BORDER)
     if color is not None:
         image["color"] = color
     labels = [] if label is None else [
@@ -51,6 +57,19 @@ def bound_button(name, label, rect, bindings, color=None, children=(), **keys):
 
 def button(name, label, rect, target, type_name, op, arg=None, **keys):
     return bound_button(name, label, rect, [binding(target, type_name, op, arg)], **keys)
+
+
+def sound_button(rect, toggle):
+    """The sound button: its only children are its two icons, "open" shown while the sound is
+    on, "closed" while it is off, whatever switched it."""
+    b = bound_button("Sound", None, rect, [toggle], children=[
+        node("open", [layout((0, 0), (1, 1)),
+                      comp("Image", sprite="sound_on", preserveAspect=True)]),
+        node("closed", [layout((0, 0), (1, 1)),
+                        comp("Image", sprite="sound_off", preserveAspect=True)], active=False),
+    ])
+    b["components"].append(comp("SoundIcons"))
+    return b
 
 
 def material(name, color=None, texture=None):

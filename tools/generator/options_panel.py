@@ -3,7 +3,8 @@ of tab pages, graphics or languages on the left and general or driving on the ri
 scene's Dil, which translates the scene's texts and which the language buttons switch."""
 
 from .languages import LANGUAGES
-from .nodes import binding, bound_button, button, comp, layout, node, text
+from .nodes import (binding, bound_button, button, comp, layout, node, panel_image,
+                    sound_button, text)
 
 DIL = "Language"
 
@@ -22,44 +23,45 @@ def _row_rect(i, count, top=0.95, bottom=0.05, left=0.1, right=0.9, gap=0.03):
 
 
 def options_panel(name, path, rect, buttons, pause=False):
-    """The panel `name` at `path`, with `buttons` (made for `path`) at its foot. As a pause
-    panel it owns the time scale while shown, so it stays hidden until paused."""
+    """The panel `name` at `path`, with `buttons` (made for `path`) at its foot. Its four pages
+    share one place and show one at a time, their tab marked. As a pause panel it owns the time
+    scale while shown, so it stays hidden until paused."""
     ctl = "OptionsMenuController"
+    tabs = [("GRAPHICS", "OpenGraphics", "Graphics"), ("LANGUAGE", "OpenLanguages", "Languages"),
+            ("GENERAL", "OpenGeneral", "General"), ("DRIVING", "OpenDriving", "Driving")]
 
     def tab(label, op, i):
-        x = (0.04, 0.27, 0.52, 0.75)[i]
-        return button(label.title() + "Tab", label, ((x, 0.76), (x + 0.21, 0.86)), path, ctl, op)
+        x = (0.04, 0.28, 0.52, 0.76)[i]
+        return button(label.title() + "Tab", label, ((x, 0.76), (x + 0.2, 0.86)), path, ctl, op)
 
-    quality = [button(label, label, _row_rect(i, len(QUALITIES)), path, ctl, "SetQuality", level)
+    quality = [button(label, label, _row_rect(i, len(QUALITIES), left=0.3, right=0.7), path, ctl,
+                      "SetQuality", level)
                for i, (label, level) in enumerate(QUALITIES)]
     languages = [
-        button("Lang%d" % k, language,
-               _row_rect(k % 3, 3, left=0.04 if k < 3 else 0.52, right=0.48 if k < 3 else 0.96),
-               DIL, "Dil", "SetLang", k)
+        bound_button("Lang%d" % k, language,
+                     _row_rect(k % 3, 3, left=0.08 if k < 3 else 0.54, right=0.46 if k < 3 else 0.92),
+                     [binding(DIL, "Dil", "SetLang", k), binding(path, ctl, "ShowChoices")])
         for k, language in enumerate(LANGUAGES)]
-    sound = bound_button("Sound", None, ((0.4, 0.3), (0.6, 0.6)),
-                         [binding(path, ctl, "ToogleMute")], children=[
-                             node("open", [layout((0, 0), (1, 1)), comp("Image", sprite="sound_on")]),
-                             node("closed", [layout((0, 0), (1, 1)),
-                                             comp("Image", sprite="sound_off")], active=False),
-                         ])
+    sound = sound_button(((0.44, 0.25), (0.56, 0.55)), binding(path, ctl, "ToogleMute"))
     controller = comp(ctl, graphics=path + "/Graphics", languages=path + "/Languages",
                       general=path + "/General", driving=path + "/Driving",
-                      ses=path + "/General/Sound", IfOptions=pause)
-    left, right = ((0.04, 0.16), (0.48, 0.74)), ((0.52, 0.16), (0.96, 0.74))
-    return node(name, [layout(*rect), comp("Image", sprite="panel"), controller], [
+                      ses=path + "/General/Sound", IfOptions=pause,
+                      tabs=["%s/%sTab" % (path, label.title()) for label, _, _ in tabs],
+                      qualityButtons=["%s/Graphics/%s" % (path, label) for label, _ in QUALITIES],
+                      qualityLevels=[level for _, level in QUALITIES],
+                      languageButtons=["%s/Languages/Lang%d" % (path, k)
+                                       for k in range(len(LANGUAGES))])
+    page = ((0.04, 0.16), (0.96, 0.74))
+    return node(name, [layout(*rect), panel_image(), controller], [
         text("Title", "PAUSED" if pause else "OPTIONS", ((0.3, 0.88), (0.7, 0.98)), 34),
-        tab("GRAPHICS", "OpenGraphics", 0),
-        tab("LANGUAGE", "OpenLanguages", 1),
-        tab("GENERAL", "OpenGeneral", 2),
-        tab("DRIVING", "OpenDriving", 3),
-        node("Graphics", [layout(*left)], quality),
-        node("Languages", [layout(*left)], languages, active=False),
-        node("General", [layout(*right)], [
-            text("Label", "SOUND", ((0.1, 0.65), (0.9, 0.85)), 26),
+    ] + [tab(label, op, i) for i, (label, op, _) in enumerate(tabs)] + [
+        node("Graphics", [layout(*page)], quality),
+        node("Languages", [layout(*page)], languages, active=False),
+        node("General", [layout(*page)], [
+            text("Label", "SOUND", ((0.2, 0.6), (0.8, 0.8)), 26),
             sound,
-        ]),
-        node("Driving", [layout(*right)], [
+        ], active=False),
+        node("Driving", [layout(*page)], [
             text("Help", "Steer with the arrow keys or the wheel; the pedals speed up and brake.",
                  ((0.05, 0.2), (0.95, 0.8)), 22),
         ], active=False),

@@ -1,6 +1,8 @@
 """The interface's pictures, written as PNG files under content/pictures/: buttons, panels, the
 loading screen's background and bar, the garage's stat bar, the lock of a closed mission,
-the sound switch's two faces, the horn button and the car kit's speedometer. Small pictures, stretched to their elements."""
+the sound switch's two faces, the horn button, the car kit's speedometer and the camera's lens
+dirt. Small pictures, stretched to their elements; the button and the panel in nine slices, so
+that their rounded corners stay sharp."""
 
 import math
 import os
@@ -42,6 +44,8 @@ def _rounded(width, height, radius, fill, edge, edge_width=2):
 
 
 CLEAR = (0, 0, 0, 0)
+BUTTON_BORDER = 16
+PANEL_BORDER = 20
 INK = (240, 240, 235, 255)
 
 
@@ -137,16 +141,31 @@ def _needle(x, y):
     return CLEAR
 
 
+# Soft smudges on a clear ground, as on a camera's lens seen against the light (128 x 72).
+_SMUDGES = [(18, 14, 9), (40, 52, 12), (77, 20, 7), (96, 47, 14), (118, 10, 6), (60, 34, 5)]
+
+
+def _lens_dirt(x, y):
+    a = 0.0
+    for cx, cy, r in _SMUDGES:
+        d = ((x - cx) ** 2 + (y - cy) ** 2) ** 0.5
+        a = max(a, max(0.0, 1 - d / r) ** 2)
+    return (255, 250, 235, int(80 * a))
+
+
 def write_pictures():
-    write_png("button", 64, 32, _rounded(
-        64, 32, 8, lambda x, y: (236 - y * 2, 236 - y * 2, 228 - y * 2, 255), (90, 90, 96, 255)))
-    write_png("panel", 64, 64, _rounded(
-        64, 64, 10, lambda x, y: (24, 30, 44, 225), (200, 170, 60, 255)))
+    # Drawn in nine slices: BUTTON_BORDER and PANEL_BORDER pixels at each side keep their size.
+    write_png("button", 96, 48, _rounded(
+        96, 48, 14, lambda x, y: (238 - y, 238 - y, 230 - y, 255), (90, 90, 96, 255), 3))
+    # Solid, so that nothing under a panel shows through it.
+    write_png("panel", 96, 96, _rounded(
+        96, 96, 18, lambda x, y: (24, 30, 44, 255), (200, 170, 60, 255), 4))
     write_png("loading_background", 4, 64,
               lambda x, y: (14 + y // 4, 26 + y // 3, 52 + y, 255))
     write_png("stat_bar", 64, 8,
               lambda x, y: (90 + x, 200, 110, 255) if 0 < y < 7 else (40, 110, 60, 255))
     write_png("lock", 48, 48, _lock)
+    write_png("lens_dirt", 128, 72, _lens_dirt)
     write_png("sound_on", 48, 48, _sound_on)
     write_png("sound_off", 48, 48, _sound_off)
     write_png("horn", 64, 64, _horn)

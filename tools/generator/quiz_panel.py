@@ -3,7 +3,7 @@ its questions (a text and four answers in a two-by-two grid, the right one in a 
 own for each question), the progress label, the right, wrong and win panels and a close
 button."""
 
-from .nodes import binding, bound_button, button, comp, layout, node, text
+from .nodes import binding, bound_button, button, comp, layout, node, panel_image, text
 from .quiz_questions import QUESTIONS
 
 PANEL = "Canvas/QuizPanel"
@@ -31,6 +31,8 @@ def _question(i, entry):
         kind = "TestSystemTrueAnswer" if place == RIGHT_PLACES[i] else "TestSystemFalseAnswer"
         b = bound_button("ABCD"[place], answer[0], _ANSWER_RECTS[place], [])
         b["components"].append(comp(kind))
+        # The quiz tints its answers dark; light letters read on every tint.
+        b["children"][0]["components"][1]["color"] = [1, 1, 1, 1]
         buttons.append(b)
     return node("Q%02d" % (i + 1), [layout((0, 0), (1, 1))], [
         text("Question", asked[0], ((0.04, 0.55), (0.96, 0.82)), 28),
@@ -38,7 +40,7 @@ def _question(i, entry):
 
 
 def _verdict_panel(name, title, buttons, extra=()):
-    return node(name, [layout((0.2, 0.2), (0.8, 0.8)), comp("Image", sprite="panel"),
+    return node(name, [layout((0.2, 0.2), (0.8, 0.8)), panel_image(),
                        comp("ShowHide")], [
         text("Title", title, ((0.05, 0.7), (0.95, 0.92)), 40),
         *extra,
@@ -51,7 +53,7 @@ def quiz_panel():
     next_question = binding(QUIZ, "TestSystem", "NextQuestion")
     return node("QuizPanel", [
         layout((0.08, 0.06), (0.92, 0.94)),
-        comp("Image", sprite="panel"),
+        panel_image(),
         comp("ShowHide"),
     ], [
         text("Title", "QUIZ", ((0.3, 0.88), (0.7, 0.98)), 36),

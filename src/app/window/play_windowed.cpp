@@ -86,7 +86,6 @@ int playWindowed(const AppOptions& app, const PlayOptions& o) {
   fo.screenshot = o.screenshot;
   fo.fixedFrameTime = frameTime;
   fo.showStats = o.stats;
-  fo.menuScene = GameConfigs::MainMenuScene;
   if (!o.inputScript.empty()) {
     std::vector<std::string> errors;
     fo.script = readInputScript(o.inputScript, errors);

@@ -83,6 +83,7 @@ std::vector<std::string> lines() { return bound().lines(); }
 bool contains(std::string_view fragment) { return bound().contains(fragment); }
 void clear() { bound().clear(); }
 void setEcho(Echo echo) { g_echo = echo; }
+Echo echo() { return g_echo.load(); }
 
 void setEchoTarget(std::function<void(std::string_view)> target) {
   std::lock_guard lock(g_echoMutex);

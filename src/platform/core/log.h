@@ -32,6 +32,7 @@ void clear();
 // only (a command that is not verbose), or none (benchmarks, tests that log in bulk).
 enum class Echo { Everything, Problems, Nothing };
 void setEcho(Echo echo);
+Echo echo();
 // Where echoed lines go, one call per line without its newline, never two at once; empty (the
 // default) writes them to stderr. A terminal's status line takes them, to keep itself below.
 void setEchoTarget(std::function<void(std::string_view)> target);

@@ -109,6 +109,13 @@ void LensDirt::describe(TypeBuilder<LensDirt>& t) {
 QualitySettings::QualitySettings()
     : names_{"Very Low", "Low", "Medium", "High", "Very High", "Ultra"} {}
 
+const QualityLook& QualitySettings::look() const {
+  static const QualityLook looks[] = {
+      {0.35f, 3.0f, false, 0.5f}, {0.45f, 2.5f, false, 0.5f}, {0.8f, 1.3f, true, 1},
+      {1, 1, true, 1}, {1, 1, true, 1}, {1, 1, true, 1}};
+  return looks[std::clamp(level_, 0, 5)];
+}
+
 void QualitySettings::setLevel(int index) {
   int last = count() - 1;
   if (index < 0 || index > last) {

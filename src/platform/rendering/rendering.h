@@ -155,11 +155,24 @@ class LensDirt : public Behaviour {
   static void describe(TypeBuilder<LensDirt>& t);
 };
 
+// What a quality level changes on the screen; a front end draws by the level in force.
+struct QualityLook {
+  float drawDistance = 1;  // share of each camera's far clip that is drawn
+  float fogDensity = 1;    // times the scene's fog, so that the nearer end fades in
+  bool windows = true;     // the buildings' window grids (lit at random by night)
+  float renderScale = 1;   // share of the window's pixels the scene is drawn in, then stretched
+};
+
 // The graphics quality levels and the one in force (`engine.service<QualitySettings>()`).
 // A level takes effect at once, expensive changes included.
 class QualitySettings {
  public:
   QualitySettings();
+
+  // The look of the level in force: the lowest two draw half as near, in thicker fog, without
+  // windows and at half the resolution; the middle one draws a shorter distance; from the
+  // fourth on everything is drawn.
+  const QualityLook& look() const;
 
   int level() const { return level_; }
   // An index outside the levels is brought to the nearest level, with a warning.

@@ -59,6 +59,8 @@ void Image::describe(TypeBuilder<Image>& t) {
   t.name("Image");
   t.field("sprite", &Image::sprite);
   t.field("color", &Image::color);
+  t.field("border", &Image::border).within(0, 1024);
+  t.field("preserveAspect", &Image::preserveAspect);
   t.field("fillAmount", &Image::fillAmount_);
 }
 
@@ -174,7 +176,10 @@ void Interface::place(SceneObject& object, const ScreenRect& parent, bool top) {
 }
 
 std::span<const PlacedElement> Interface::layout(float width, float height) {
-  scale_ = std::min(width / kReferenceWidth, height / kReferenceHeight);
+  // By the shorter side against the reference's shorter side (and the longer against the
+  // longer), so that a portrait screen keeps its texts as large as the landscape one.
+  scale_ = std::min(std::min(width, height) / kReferenceHeight,
+                    std::max(width, height) / kReferenceWidth);
   // Insertion into a kept list: canvases are few and the list does not allocate once grown.
   sorted_.assign(canvases_.begin(), canvases_.end());
   for (size_t i = 1; i < sorted_.size(); ++i)
@@ -197,11 +202,28 @@ bool takesPresses(const SceneObject& o) {
   }
   return false;
 }
+
+bool isControl(const SceneObject& o) {
+  auto* b = o.getComponent<Button>();
+  auto* t = o.getComponent<Toggle>();
+  return (b && b->isLive()) || (t && t->isLive());
+}
 }  // namespace
 
+// A picture inside a button (its icon, lock or swatch) is part of the button: a press on it is
+// a press of the button, as on the rest of the button.
 const PlacedElement* Interface::hit(float x, float y) const {
-  for (auto it = placed_.rbegin(); it != placed_.rend(); ++it)
-    if (it->object && it->rect.contains(x, y) && takesPresses(*it->object)) return &*it;
+  for (auto it = placed_.rbegin(); it != placed_.rend(); ++it) {
+    if (!it->object || !it->rect.contains(x, y) || !takesPresses(*it->object)) continue;
+    for (const SceneObject* o = it->object.get(); o && !o->getComponent<Canvas>();
+         o = o->parent()) {
+      if (!isControl(*o)) continue;
+      if (o == it->object.get()) return &*it;
+      for (auto up = it; up != placed_.rend(); ++up)
+        if (up->object.get() == o) return &*up;
+    }
+    return &*it;
+  }
   return nullptr;
 }
 

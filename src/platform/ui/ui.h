@@ -64,6 +64,12 @@ class Image : public Behaviour {
  public:
   std::string sprite;  // name of the picture in the content
   Color color;
+  // Pixels of the picture's edge drawn at their own size (scaled with the interface) at each
+  // side, so that rounded corners stay sharp; the edges between them and the middle stretch.
+  // 0 stretches the whole picture.
+  int border = 0;
+  // The picture keeps its proportions, as large as fits and centred in the element (an icon).
+  bool preserveAspect = false;
 
   // The part of the picture shown, from 0 (nothing) to 1 (all of it).
   float fillAmount() const;
@@ -150,7 +156,8 @@ class Interface {
   float scale() const { return scale_; }
 
   // A press at screen pixel (x, y) on the last layout: the topmost element there that takes
-  // presses (a picture, a button or a toggle) takes it, so a panel shields what lies under it.
+  // presses (a picture, a button or a toggle) takes it, so a panel shields what lies under it;
+  // a picture inside a button passes the press to its button.
   // When that element is a button or toggle, it is clicked (which a non-interactable one
   // ignores). The element's object hears the press (its components' press hooks) and, at the
   // next `release`, the release, so that an element can act for as long as it is held.
@@ -161,7 +168,8 @@ class Interface {
   void release();
   // The element held down since its press, or null.
   SceneObject* held() const { return held_.get(); }
-  // The topmost element at (x, y) that takes presses, or null.
+  // The topmost element at (x, y) that takes presses, or null; for a picture inside a button
+  // or toggle, that button or toggle.
   const PlacedElement* hit(float x, float y) const;
 
  private:
