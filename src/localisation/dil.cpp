@@ -1,5 +1,7 @@
 #include "localisation/dil.h"
 
+#include <memory>
+
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene_file.h"
@@ -12,6 +14,12 @@ namespace {
 // The engine's one dictionary, which outlives the scenes.
 struct SharedDictionary {
   std::unordered_map<std::string, std::string> entries;
+};
+
+// The tables this run has read, each parsed, sorted and its keys' automaton built once and
+// shared by every scene's Dil for as long as its file holds the same text.
+struct LanguageTables {
+  std::unordered_map<std::string, std::shared_ptr<const Dil::Table>> byFile;
 };
 }  // namespace
 
@@ -30,35 +38,41 @@ void Dil::onStart() {
 void Dil::onDestroy() { UpdateTextsBack(); }
 
 void Dil::ProcessCSV() {
-  diction.clear();
   columns_ = 0;
   loaded_ = false;
+  remembered_.clear();
   std::string path = engine().content().textPath(csvFile);
   std::string text;
   try {
     text = engine().content().readText(csvFile);
   } catch (const ContentError& e) {
     log::error(std::string("language table: ") + e.what());
-    matcher_ = KeyMatcher();
+    table_ = std::make_shared<const Table>();
     return;
   }
-  LanguageTable table = parseLanguageTable(text);
-  for (size_t row : table.emptyKeyRows)
+  std::shared_ptr<const Table>& kept = engine().service<LanguageTables>().byFile[csvFile];
+  if (!kept || kept->source != text) {
+    auto made = std::make_shared<Table>();
+    made->parsed = parseLanguageTable(text);
+    // The keys are the same in every language, so one automaton serves every switch.
+    std::vector<std::string_view> keys;
+    keys.reserve(made->parsed.rows.size());
+    for (const LanguageRow& row : made->parsed.rows) keys.push_back(row.front());
+    made->matcher = KeyMatcher(keys);
+    made->source = std::move(text);
+    kept = std::move(made);
+  }
+  table_ = kept;
+  for (size_t row : table_->parsed.emptyKeyRows)
     log::warning(path + ": row " + std::to_string(row) + " has an empty key and is left out");
-  if (table.fault) log::error(path + ": " + *table.fault);
-  diction = std::move(table.rows);
-  columns_ = table.columns;
-  loaded_ = !table.fault;
-  // The keys are the same in every language, so one automaton serves every switch.
-  std::vector<std::string_view> keys;
-  keys.reserve(diction.size());
-  for (const LanguageRow& row : diction) keys.push_back(row.front());
-  matcher_ = KeyMatcher(keys);
+  if (table_->parsed.fault) log::error(path + ": " + *table_->parsed.fault);
+  columns_ = table_->parsed.columns;
+  loaded_ = !table_->parsed.fault;
 }
 
 void Dil::UpdateDictionary() {
   auto& entries = dictionary();
-  for (const LanguageRow& row : diction) entries[row.front()] = row[static_cast<size_t>(langId)];
+  for (const LanguageRow& row : diction()) entries[row.front()] = row[static_cast<size_t>(langId)];
 }
 
 void Dil::UpdateTexts() {
@@ -86,16 +100,22 @@ void Dil::UpdateTexts() {
 }
 
 void Dil::Process(Text& txt) {
-  int row = matcher_.best(txt.text);
+  // A text whose base form is the one matched before takes the same key without a search.
+  const Remembered* known = nullptr;
+  auto it = remembered_.find(&txt);
+  if (it != remembered_.end() && it->second.text.get() == &txt && it->second.first == txt.text)
+    known = &it->second;
+  int row = known ? known->row : table_->matcher.best(txt.text);
   if (row < 0) {
     // Informational: numbers, prices and symbols match no key by design.
     log::info("[HATA] Dil verisi bulunamadı [" + txt.text + "] Dil no:" +
                  std::to_string(langId));
     return;
   }
-  const std::string& key = diction[static_cast<size_t>(row)].front();
+  const std::string& key = diction()[static_cast<size_t>(row)].front();
+  if (!known) known = &(remembered_[&txt] = {Ref<Text>(&txt), txt.text, row, KeyPlaces(txt.text, key)});
   SafeText kept(txt, txt.text);
-  txt.text = replaceAll(txt.text, key, dictionary()[key]);
+  known->places.fill(txt.text, known->first, dictionary()[key]);
   // Whole numbers, so that the way back can restore the size it kept.
   txt.fontSize = static_cast<int>(static_cast<long long>(txt.fontSize) * fontPercent_ / 100);
   kept.shown = txt.text;

@@ -8,6 +8,7 @@
 // by the language's "font_size" percentage in whole numbers. The way back restores each text
 // and size exactly as they were, unless the game has rewritten them since.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,7 +31,6 @@ class Dil : public Component {
  public:
   std::string csvFile{kLanguageTable};  // the text resource holding the language table
   int langId = 0;
-  std::vector<LanguageRow> diction;
   float fontsize = 1;
   bool translated = false;
   std::vector<SafeText> texts;
@@ -44,6 +44,17 @@ class Dil : public Component {
   // translate (and shrink) them a second time.
   void onDestroy() override;
 
+  // A language table as a run reads it: parsed and sorted, with its keys' automaton.
+  struct Table {
+    std::string source;  // the file's text
+    LanguageTable parsed;
+    KeyMatcher matcher;
+  };
+
+  // The parsed table, sorted after loading (empty until loaded).
+  const std::vector<LanguageRow>& diction() const { return table_->parsed.rows; }
+
+  // Reads the table; a table the run has read before, unchanged, is not parsed again.
   void ProcessCSV();
   void UpdateDictionary();
   void UpdateTexts();
@@ -60,7 +71,16 @@ class Dil : public Component {
   // `id` when the table has that language, else the base language, with a warning.
   int checkedLanguage(int id) const;
 
-  KeyMatcher matcher_;
+  // What a text matched: its base text, the row and where the key lies in it.
+  struct Remembered {
+    Ref<Text> text;  // a new text at a dead one's address is not taken for it
+    std::string first;
+    int row = -1;
+    KeyPlaces places;
+  };
+
+  std::shared_ptr<const Table> table_ = std::make_shared<const Table>();
+  std::unordered_map<const Text*, Remembered> remembered_;
   size_t columns_ = 0;
   bool loaded_ = false;   // the table was read to its end
   int fontPercent_ = 100;

@@ -98,6 +98,24 @@ void replaceAll(std::string& out, std::string_view text, std::string_view key,
   out.append(text, start);
 }
 
+KeyPlaces::KeyPlaces(std::string_view text, std::string_view key)
+    : keyLength_(static_cast<uint32_t>(key.size())) {
+  if (key.empty()) return;
+  for (size_t at = text.find(key); at != std::string_view::npos; at = text.find(key, at + key.size()))
+    at_.push_back(static_cast<uint32_t>(at));
+}
+
+void KeyPlaces::fill(std::string& out, std::string_view text, std::string_view value) const {
+  out.clear();
+  size_t start = 0;
+  for (uint32_t at : at_) {
+    out.append(text, start, at - start);
+    out.append(value);
+    start = at + keyLength_;
+  }
+  out.append(text, start);
+}
+
 std::string replaceAll(std::string_view text, std::string_view key, std::string_view value) {
   std::string out;
   out.reserve(text.size());

@@ -32,6 +32,21 @@ class KeyMatcher {
   std::vector<int32_t> scan_;
 };
 
+// Where one key occurs in a text, left to right and without overlaps, as replaceAll finds it:
+// found once, so that putting in the key's value for another language needs no search.
+class KeyPlaces {
+ public:
+  KeyPlaces() = default;
+  KeyPlaces(std::string_view text, std::string_view key);
+  // `text` (the one the places were found in) with `value` in each place of the key, into
+  // `out`, whose memory is reused; what replaceAll(out, text, key, value) gives.
+  void fill(std::string& out, std::string_view text, std::string_view value) const;
+
+ private:
+  std::vector<uint32_t> at_;
+  uint32_t keyLength_ = 0;
+};
+
 // `text` with every occurrence of `key` replaced by `value`, from left to right; the
 // replacements themselves are not searched again.
 std::string replaceAll(std::string_view text, std::string_view key, std::string_view value);

@@ -126,6 +126,28 @@ TEST_F(Localised, TheWayBackSkipsDestroyedTextsAndLeavesRewrittenOnesAlone) {
   EXPECT_EQ(shown("Hidden/Options"), P("Options", 30));
 }
 
+TEST_F(Localised, ATextTheGameRewroteIsMatchedAgainAtTheNextSwitch) {
+  load(1);
+  text("Play").text = "Options";  // the game's own text now, not the translation
+  dil->SetLang(2);
+  EXPECT_EQ(text("Play").text, "Optionen");
+  dil->SetLang(1);
+  EXPECT_EQ(text("Play").text, "Seçenekler");
+  EXPECT_EQ(text("Go").text, "Go Go Go Go");
+  dil->SetLang(0);
+  EXPECT_EQ(shown("Play"), P("Options", 15));
+}
+
+TEST_F(Localised, TheTableIsReadOnceARunAndAgainWhenItsFileChanges) {
+  load(1);
+  const auto* first = &dil->diction();
+  load(1);
+  EXPECT_EQ(&dil->diction(), first);
+  content.write("text/languages.txt", "English@Türkçe\nfont_size@100\nStart Game@Başla!\n");
+  load(1);
+  EXPECT_EQ(shown("Play"), P("Başla!", 15));
+}
+
 TEST_F(Localised, ALanguageOutsideTheTableFallsBackToTheBaseLanguage) {
   for (int lang : {3, 99, -1}) {
     SCOPED_TRACE(lang);

@@ -140,4 +140,21 @@ TEST(ReplaceAll, ReplacesEveryOccurrenceOnceFromLeftToRight) {
   EXPECT_EQ(replaceAll("none", "x", "y"), "none");
 }
 
+TEST(KeyPlaces, FillingTheKeysPlacesGivesWhatReplacingGives) {
+  struct Case {
+    const char* text;
+    const char* key;
+  };
+  for (Case c : {Case{"Go Go", "Go"}, {"aaaa", "aa"}, {"aaa", "aa"}, {"xGoGoy", "Go"},
+                 {"none", "x"}, {"", "x"}, {"Start", "Start"}, {"şğı жи", "жи"}, {"abc", ""}}) {
+    SCOPED_TRACE(std::string(c.text) + " / " + c.key);
+    KeyPlaces places(c.text, c.key);
+    std::string out = "left over from before";
+    for (const char* value : {"", "Git", "Go Go", "çok uzun bir değer"}) {
+      places.fill(out, c.text, value);
+      EXPECT_EQ(out, replaceAll(c.text, c.key, value));
+    }
+  }
+}
+
 }  // namespace
