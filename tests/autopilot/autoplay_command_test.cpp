@@ -49,7 +49,7 @@ TEST_F(Autoplay, VerboseRunsListTheAdCallsOfTheDeviceStoodInFor) {
     std::vector<std::string> device;
     bool ads;
   };
-  for (const Case& c : {Case{{}, true},
+  for (const Case& c : {Case{{"--memory-mb", "4096"}, true},
                         Case{{"--device", "Android OS 8.1.0 / API-27", "--memory-mb", "1536"}, false}}) {
     std::vector<std::string> args = {"--data-dir", data(), "--verbose"};
     args.insert(args.end(), c.device.begin(), c.device.end());
