@@ -17,6 +17,7 @@
 #include "platform/application.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/network_policy.h"
 #include "platform/scene_manager.h"
 #include "platform/store.h"
 #include "platform/ui.h"
@@ -61,7 +62,8 @@ std::optional<std::string> FrontEnd::open() {
   input_ = std::make_unique<InputFeed>(engine_);
   stats_ = std::make_unique<FrameStats>();
   sound_ = std::make_unique<SoundOut>(engine_);
-  engine_.service<Application>().setSystemOpener(true);
+  // A browser would reach beyond this machine, which only an online run may.
+  engine_.service<Application>().setSystemOpener(engine_.service<NetworkPolicy>().online());
   lastTick_ = now();
   return std::nullopt;
 }

@@ -1,7 +1,15 @@
 #include "game_types/game_types.h"
 
 #include "ads/ad_calls.h"
+#include "ads/cp_manager.h"
+#include "ads/cross_promotion.h"
+#include "ads/disable_ad_ui.h"
+#include "ads/event_system_checker.h"
+#include "ads/internet_checker.h"
+#include "ads/load_cp.h"
 #include "ads/native_ad.h"
+#include "ads/privacy_policy.h"
+#include "ads/splash_panel.h"
 #include "ads/video_ad.h"
 #include "car_kit/car_controle_nitro.h"
 #include "car_kit/car_controle_script.h"
@@ -9,7 +17,6 @@
 #include "car_kit/lap_timer.h"
 #include "car_kit/toch_script.h"
 #include "car_kit/wheel_scripts.h"
-#include "mission/street_grid.h"
 #include "garage/car_color.h"
 #include "garage/daily_reward_system.h"
 #include "garage/marketing.h"
@@ -37,6 +44,7 @@
 #include "mission/main_menu_rewarded.h"
 #include "mission/material_loader.h"
 #include "mission/start_point_script.h"
+#include "mission/street_grid.h"
 #include "platform/registry.h"
 #include "profile/show_one_time.h"
 #include "vehicle_extras/car_is_special.h"
@@ -51,6 +59,14 @@ namespace citybus {
 // Every game component type that scene files may name, one line each.
 void registerGameTypes(TypeRegistry& types) {
   types.add<ShowOneTime>();
+  types.add<PrivacyPolicy>();
+  types.add<SplashPanel>();
+  types.add<InternetChecker>();
+  types.add<DisableAdUi>();
+  types.add<EventSystemChecker>();
+  types.add<cpManager>();
+  types.add<LoadCp>();
+  types.add<CrossPromotion>();
   types.add<StreetGrid>();
   types.add<StartPointScript>();
   types.add<BackDownCounterScript>();

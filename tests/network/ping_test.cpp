@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "network/wait.h"
+#include "support/real_time.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/ping.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "network/wait.h"
+#include "support/real_time.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/web.h"

@@ -3,9 +3,10 @@
 // request to quit, and opening an address outside the game (a store page, the maker's page).
 //
 // Only https addresses and the store's own "market://" scheme are opened; anything else is
-// refused with a warning. A windowed run hands an accepted address to the system's opener as
-// one argument of its own (no shell sees it); a headless run opens nothing. Either way every
-// accepted address is recorded, so a test can see what would have opened.
+// refused with a warning. A window that is online (`citybus play --online`) hands an accepted
+// address to the system's opener as one argument of its own (no shell sees it); any other run
+// opens nothing, since a browser would reach beyond this machine. Either way every accepted
+// address is recorded, so a test can see what would have opened.
 
 #include <string>
 #include <string_view>
@@ -29,8 +30,9 @@ class Application {
   // Every address accepted so far, oldest first.
   const std::vector<std::string>& openedAddresses() const { return opened_; }
 
-  // Set by the window: hand addresses to the system's opener.
+  // Set by a window that is online: hand addresses to the system's opener.
   void setSystemOpener(bool on) { systemOpener_ = on; }
+  bool systemOpener() const { return systemOpener_; }
 
  private:
   bool quitRequested_ = false;

@@ -75,7 +75,7 @@ bool NetworkPolicy::allowsAddress(const sockaddr& address) const {
 
 bool NetworkPolicy::permits(std::string_view what, std::string_view host) const {
   if (allowsHost(host)) return true;
-  log::warning("network: not sending " + std::string(what) + " to \"" + printableForLog(host) +
+  log::info("network: not sending " + std::string(what) + " to \"" + printableForLog(host) +
                "\": this run reaches loopback addresses only");
   return false;
 }

@@ -4,7 +4,8 @@
 // tests, benchmarks and the headless commands never do.
 //
 // A request or ping to any other address is refused before a socket is made: the caller gets
-// a network error at once and the log one line naming the address. Host names other than
+// a network error at once and the log one informational line naming the address (an offline
+// run refuses them by design, so they are not warnings). Host names other than
 // "localhost" are refused too while offline, since looking one up already sends a query to a
 // name server.
 

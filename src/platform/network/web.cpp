@@ -129,7 +129,7 @@ struct Web::Transfer {
     auto* t = static_cast<Transfer*>(self);
     if (!t->policy.allowsAddress(address->addr)) {
       t->refusedAddress = true;
-      log::warning("network: not connecting to a resolved address of \"" +
+      log::info("network: not connecting to a resolved address of \"" +
                    printableForLog(t->url) + "\": this run reaches loopback addresses only");
       return CURL_SOCKET_BAD;
     }

@@ -1,0 +1,19 @@
+#pragma once
+// Opens a promotion window: `CallCrossPromoAd` shows the first of `AdsArray`.
+
+#include <vector>
+
+#include "platform/scene.h"
+
+namespace citybus {
+
+class CrossPromotion : public Component {
+ public:
+  std::vector<Ref<SceneObject>> AdsArray;
+
+  void CallCrossPromoAd();
+
+  static void describe(TypeBuilder<CrossPromotion>& t);
+};
+
+}  // namespace citybus
