@@ -23,6 +23,8 @@ constexpr float kArrival = 30;
 constexpr float kMenuWait = 5;
 // Beyond its time limit a route that neither won nor lost has stalled.
 constexpr float kStallMargin = 60;
+// The start-up scene's consent button, shown only until the player has accepted once.
+constexpr const char* kConsentAccept = "Consent/Panel/Accept";
 constexpr double kProgressEvery = 0.5;
 // Game seconds a city may take to put its bus there once the route has started.
 constexpr float kBusWait = 1;
@@ -177,6 +179,9 @@ bool Playthrough::reachMenu() {
   const std::string first = scenes.nameAt(0);
   if (first.empty() || first == menu) return scenes.loadNow(menu);
   if (!scenes.loadNow(first)) return false;
+  // At first start the consent screen holds the game back until it is accepted.
+  engine_.runFrame(kFrameTime);
+  if (engine_.world().find(kConsentAccept) && !press(kConsentAccept)) return false;
   if (engine_.runUntil([&] { return scenes.activeName() == menu; }, kArrival, kFrameTime))
     return true;
   return menuProblem("the start-up scene \"" + first + "\" did not lead to the menu");

@@ -89,7 +89,8 @@ class Playthrough {
   SceneObject& addDriver();
 
  private:
-  // The start-up scene until it has led to the menu (the menu at once when it comes first).
+  // The start-up scene, past its consent screen as a player gets past it (accepting), until
+  // it has led to the menu (the menu at once when it comes first).
   bool reachMenu();
   // From the menu scene through its buttons, the level opener and the loading screen into the
   // city, until its route has started (free mode: until the city is there). Whether it

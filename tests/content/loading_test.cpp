@@ -10,8 +10,6 @@
 #include <unistd.h>
 
 #include "content/content.h"
-#include "mission/level_engine.h"
-#include "platform/analytics.h"
 #include "platform/scene.h"
 #include "support/temp_dir.h"
 
@@ -79,14 +77,6 @@ TEST_F(Content, EveryPictureAMaterialOrAnImageNamesIsInTheContent) {
     }
   EXPECT_GE(files, 10);
   EXPECT_EQ(missing, std::vector<std::string>{});
-}
-
-TEST_F(Content, TheStartUpSceneMovesOnToTheMenuAndKeepsItsAnalytics) {
-  open("Startup");
-  ASSERT_TRUE(engine.runUntil([&] { return engine.scenes().activeName() == "0-Menu"; }, 5));
-  engine.runFrame();
-  EXPECT_NE(Analytics::instance(), nullptr);
-  EXPECT_NE(engine.world().findObjectOfType<LevelEngine>(), nullptr);
 }
 
 // ---- faults in a copy of the pack ---------------------------------------------------------

@@ -31,8 +31,8 @@ constexpr int kWidth = 640, kHeight = 360;
 constexpr float kFrame = 0.05f;
 // Past the first-run screen, the cross-promotion window and the daily reward.
 constexpr const char* kIntoTheMenu =
-    "2 click FirstRun/FirstScreen/Start\n3 click Ads/CrossPromo/Window/Close\n"
-    "4 click Canvas/DailyReward/Close\n";
+    "1 click Consent/Panel/Accept\n2 click FirstRun/FirstScreen/Start\n"
+    "3 click Ads/CrossPromo/Window/Close\n4 click Canvas/DailyReward/Close\n";
 
 bool isCard(const Texture& t, int x, int y) {
   const uint8_t* p = &t.pixels()[(static_cast<size_t>(y) * t.width() + x) * 4];

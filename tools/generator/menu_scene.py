@@ -6,7 +6,7 @@ daily reward panel, and the first-run screen on a canvas of its own.
 Every element is placed by anchors (fractions of its parent), never by pixels, so the screens
 keep their layout in a 16:9 and in a 4:3 window alike."""
 
-from . import ad_screens
+from . import ad_screens, promotion
 from .bus_templates import BUS_MODELS, BUSSES
 from .confirm_dialog import confirm_dialog
 from .daily_reward_panel import daily_reward_panel
@@ -100,6 +100,7 @@ def _main_canvas(cards):
         comp("PanelController", options="Canvas/OptionsPanel", about="Canvas/AboutPanel"),
         comp("LevelEngine", LoadingPanel="Canvas/LoadingPanel",
              loadingScript="Canvas/LoadingPanel"),
+        comp("CrossPromotion", AdsArray=[promotion.WINDOW]),
     ], [
         _main_screen(),
         _garage_screen(),
@@ -115,6 +116,7 @@ def _main_canvas(cards):
         ad_screens.reward_panel(),
         confirm_dialog("QuitGame", QUIT, "QUIT THE GAME?",
                        [binding("Canvas", "MenuController", "Exit")]),
+        promotion.promotion_window(),
         loading_panel("Canvas"),
     ])
 
@@ -140,8 +142,8 @@ def _main_screen():
         sound_button(((0.02, 0.88), (0.08, 0.98)), binding("Canvas", "MenuController", "ToogleMute")),
         button("RateUs", "RATE US", ((0.02, 0.02), (0.16, 0.1)), "Garage", "Marketing",
                "RateUs"),
-        button("MoreGames", "MORE GAMES", ((0.18, 0.02), (0.32, 0.1)), "Garage", "Marketing",
-               "MoreGames"),
+        button("MoreGames", "MORE GAMES", ((0.18, 0.02), (0.32, 0.1)), "Canvas", "CrossPromotion",
+               "CallCrossPromoAd"),
         _menu_button("Ad", "AD", ((0.34, 0.02), (0.44, 0.1)), "PlayAd"),
         button("Exit", "EXIT", ((0.86, 0.02), (0.98, 0.1)), QUIT, "ShowHide", "Show"),
         *ad_screens.main_screen_ads(),
