@@ -44,7 +44,9 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzRegressions,
                                            Target{"png_file", citybus::fuzz::pngFile},
                                            Target{"wav_file", citybus::fuzz::wavFile},
                                            Target{"input_script", citybus::fuzz::inputScript},
-                                           Target{"frame_log", citybus::fuzz::frameLog}),
+                                           Target{"frame_log", citybus::fuzz::frameLog},
+                                           Target{"picture", citybus::fuzz::picture},
+                                           Target{"promotion_text", citybus::fuzz::promotionText}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -33,5 +33,12 @@ int inputScript(const std::uint8_t* data, std::size_t size);
 // The bytes as a frame log an older version left, read record by record, in pieces, with
 // every change of each record taken apart; every byte is a record's or counted as skipped.
 int frameLog(const std::uint8_t* data, std::size_t size);
+// The bytes as a downloaded picture, decoded within its limits: a picture of the size it says,
+// or a refusal with its reason.
+int picture(const std::uint8_t* data, std::size_t size);
+// The bytes as downloaded promotion text: a status read as a number only whole, and a store
+// address pressed on its button, which opens only an https or store address and names its
+// analytics event shortly.
+int promotionText(const std::uint8_t* data, std::size_t size);
 
 }  // namespace citybus::fuzz

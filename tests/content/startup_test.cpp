@@ -74,7 +74,7 @@ TEST_F(StartUp, ThePromotionsAddressesAreRefusedSoTheWindowsButtonsStayHidden) {
     EXPECT_FALSE(b->YourRawImage->enabled());
     EXPECT_FALSE(b->YourRawImage->object().getComponent<Button>()->interactable);
   }
-  engine.world().find("Canvas/MoreGamesWindow/Close")->getComponent<Button>()->click();
+  engine.world().find("Canvas/MoreGamesWindow/Window/Close")->getComponent<Button>()->click();
   EXPECT_EQ(engine.world().find("Canvas/MoreGamesWindow"), nullptr);
 }
 

@@ -13,6 +13,7 @@ GAMES = [("Tram Driver", "tram-driver"), ("Coach Tour", "coach-tour"),
          ("Taxi Rush", "taxi-rush")]
 
 WINDOW = "Canvas/MoreGamesWindow"
+PANEL = WINDOW + "/Window"
 
 
 def promotion_manager():
@@ -36,8 +37,8 @@ def _game_button(i):
         layout((left, 0.3), (left + 0.26, 0.78)),
         comp("RawImage", enabled=False),
         comp("Button", interactable=False,
-             onClick=[{"target": WINDOW + "/" + name, "type": "LoadCp", "op": "OpenLink"}]),
-        comp("LoadCp", CpID=i, YourRawImage=WINDOW + "/" + name),
+             onClick=[{"target": PANEL + "/" + name, "type": "LoadCp", "op": "OpenLink"}]),
+        comp("LoadCp", CpID=i, YourRawImage=PANEL + "/" + name),
     ], [
         node("Play", [layout((0, 0), (1, 0.2)), comp("Image", color=[0.05, 0.05, 0.1, 0.75])],
              [text("Label", "PLAY", ((0, 0), (1, 1)), 20)], active=False),
@@ -45,12 +46,15 @@ def _game_button(i):
 
 
 def promotion_window():
-    """The window the menu's "MORE GAMES" button opens."""
-    return node("MoreGamesWindow", [layout((0.12, 0.12), (0.88, 0.88)),
-                                    comp("Image", sprite="panel"), comp("ShowHide")], [
-        text("Title", "MORE GAMES", ((0.05, 0.84), (0.95, 0.97)), 40),
-        text("Hint", "The games show here once their pictures have been downloaded.",
-             ((0.05, 0.05), (0.6, 0.16)), 18, (0.1, 0.1, 0.1, 1)),
-        *[_game_button(i) for i in range(len(GAMES))],
-        button("Close", "CLOSE", ((0.66, 0.04), (0.94, 0.17)), WINDOW, "ShowHide", "Hide"),
+    """The window the menu's "MORE GAMES" button opens, over a dimmed screen that also keeps
+    presses from the buttons under it."""
+    return node("MoreGamesWindow", [layout((0, 0), (1, 1)),
+                                    comp("Image", color=[0, 0, 0, 0.75]), comp("ShowHide")], [
+        node("Window", [layout((0.12, 0.12), (0.88, 0.88)), comp("Image", sprite="panel")], [
+            text("Title", "MORE GAMES", ((0.05, 0.84), (0.95, 0.97)), 40),
+            text("Hint", "The games show here once their pictures have been downloaded.",
+                 ((0.05, 0.05), (0.6, 0.16)), 18, (0.85, 0.85, 0.85, 1)),
+            *[_game_button(i) for i in range(len(GAMES))],
+            button("Close", "CLOSE", ((0.66, 0.04), (0.94, 0.17)), WINDOW, "ShowHide", "Hide"),
+        ]),
     ], active=False)
