@@ -35,6 +35,7 @@
 #include "mission/bus_similator_manager.h"
 #include "mission/bus_stop_area_script.h"
 #include "mission/bus_stop_script.h"
+#include "mission/driving_readout.h"
 #include "mission/game_over_menu_controller.h"
 #include "mission/level_engine.h"
 #include "mission/level_rewarded.h"
@@ -43,6 +44,7 @@
 #include "mission/loading_script.h"
 #include "mission/main_menu_rewarded.h"
 #include "mission/material_loader.h"
+#include "mission/route_map.h"
 #include "mission/start_point_script.h"
 #include "mission/street_grid.h"
 #include "platform/registry.h"
@@ -72,6 +74,8 @@ void registerGameTypes(TypeRegistry& types) {
   types.add<BackDownCounterScript>();
   types.add<MaterialLoader>();
   types.add<BusStopAreaScript>();
+  types.add<DrivingReadout>();
+  types.add<RouteMap>();
   types.add<BusStopScript>();
   types.add<LevelEngine>();
   types.add<LoadingScript>();

@@ -3,6 +3,7 @@
 #include "game_types/game_types.h"
 #include "mission/bus_stop_area_script.h"
 #include "mission/bus_stop_script.h"
+#include "mission/driving_readout.h"
 #include "platform/animation.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
@@ -88,6 +89,47 @@ TEST_F(Zone, ABusIsReportedOnlyOnceItsDampedSpeedIsBelowAThousandth) {
   zone->onTriggerStay(*collider);
   EXPECT_TRUE(reported());
   EXPECT_EQ(speed(), 0.0f);
+}
+
+// The zone keeps what it found at its last stay step, and the read-out's cue follows from it
+// alone: the zone is the one place where box, heading and speed are judged.
+TEST_F(Zone, ItsStateGivesTheReadOutsCue) {
+  using Cue = DrivingReadout::Cue;
+  struct Case {
+    const char* what;
+    Vec3 at;
+    float yaw, speed;
+    ZoneState state;
+    Cue cue;
+  };
+  const Case cases[] = {
+      {"short of the box", {3, 0, 0}, 90, 0.5f, ZoneState::Inside, Cue::None},
+      {"facing the wrong way", {0, 0, 0}, 180, 0.5f, ZoneState::WrongWay, Cue::TurnTheBus},
+      {"too fast", {0, 0, 0}, 90, 4, ZoneState::TooFast, Cue::SlowDown},
+      {"slow and straight", {0, 0, 0}, 90, 0.5f, ZoneState::Holding, Cue::Hold},
+      {"brought to a standstill", {0, 0, 0}, 90, 0.0005f, ZoneState::Done, Cue::Boarding},
+  };
+  EXPECT_EQ(zone->state(), ZoneState::Outside);
+  EXPECT_EQ(DrivingReadout::cueFor(zone->state(), false), Cue::None);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zone->Activate();
+    place(c.at, c.yaw, c.speed);
+    zone->onTriggerStay(*collider);
+    EXPECT_EQ(zone->state(), c.state);
+    EXPECT_EQ(DrivingReadout::cueFor(zone->state(), false), c.cue);
+  }
+  // Boarding goes on after the route has moved to the next stop, whose zone is still closed.
+  zone->Deactivate();
+  EXPECT_EQ(zone->state(), ZoneState::Closed);
+  EXPECT_EQ(DrivingReadout::cueFor(zone->state(), true), Cue::Boarding);
+  EXPECT_EQ(DrivingReadout::cueFor(zone->state(), false), Cue::None);
+  // Leaving an open zone makes it outside again.
+  zone->Activate();
+  place({0, 0, 0}, 90, 4);
+  zone->onTriggerStay(*collider);
+  zone->onTriggerExit(*collider);
+  EXPECT_EQ(zone->state(), ZoneState::Outside);
 }
 
 TEST_F(Zone, TooFastOrOutsideTheBoxIsOnlyDampedByTheZone) {

@@ -145,11 +145,12 @@ def city_scene(city):
                      newLevel="Canvas/WinPanel/NewLevel"),
                 comp("MeshRenderer", mesh="start_marker", materials=["Materials/StartMarker"]),
             ], position=[r3(x), 0, r3(z)], rotation=[0, s["start"].yaw(), 0]),
-            # The counter follows one route, so each set-up brings its own, shown with it.
+            # The counter, the read-out and the map follow one route, so each set-up brings
+            # its own, shown with it.
             node("Hud", [comp("Canvas", sortOrder=0)], [
                 text("Counter", "", ((0.42, 0.9), (0.58, 0.98)), 34,
                      extra=[comp("BackDownCounterScript", startPoint=base + "/StartPoint")]),
-            ]),
+            ] + _readout(base) + [_map(base)]),
         ], active=False))
     objects.append(node("Selector", [
         comp("LevelSelector", camera1="FreeCamera",
@@ -162,6 +163,48 @@ def city_scene(city):
 
 PAUSE = "Canvas/PausePanel"
 LEAVE = "Canvas/LeaveMission"
+
+# The cues at a stop, each a text of its own for the language table: (name, text, colour).
+CUES = [("SlowDown", "SLOW DOWN", (1, 0.6, 0.15, 1)), ("TurnTheBus", "TURN THE BUS", (1, 0.6, 0.15, 1)),
+        ("Hold", "HOLD", (0.35, 1, 0.45, 1)), ("Boarding", "BOARDING", (0.35, 1, 0.45, 1))]
+
+
+def _readout(base):
+    """The driving read-out: the stop asked for and the distance to it along the roads (top
+    left), the speed (bottom middle), and the cue at the stop (middle). The read-out writes
+    the numbers; the words beside them are texts of their own, so that the language table
+    translates them."""
+    hud = base + "/Hud/"
+    panel = [0, 0, 0, 0.45]
+    nodes = [
+        node("Route", [layout((0.01, 0.8), (0.25, 0.98)), comp("Image", color=panel)], [
+            text("StopLabel", "STOP", ((0.04, 0.52), (0.5, 0.95)), 24, (0.85, 0.9, 1, 1)),
+            text("Stop", "", ((0.5, 0.52), (0.96, 0.95)), 32),
+            text("Distance", "", ((0.04, 0.05), (0.5, 0.48)), 30),
+            text("DistanceLabel", "METRES", ((0.5, 0.05), (0.96, 0.48)), 22, (0.85, 0.9, 1, 1)),
+        ]),
+        node("Speedometer", [layout((0.42, 0.02), (0.58, 0.13)), comp("Image", color=panel)], [
+            text("Speed", "", ((0.02, 0.05), (0.62, 0.95)), 44),
+            text("SpeedLabel", "KM/H", ((0.6, 0.1), (0.98, 0.7)), 20, (0.85, 0.9, 1, 1)),
+        ]),
+    ]
+    for name, words, colour in CUES:
+        nodes.append(node(name, [layout((0.3, 0.62), (0.7, 0.73)), comp("Image", color=panel)], [
+            text("Label", words, ((0, 0), (1, 1)), 40, colour),
+        ], active=False))
+    nodes.append(node("Readout", [comp("DrivingReadout", startPoint=base + "/StartPoint",
+                                       speed=hud + "Speedometer/Speed", stop=hud + "Route/Stop",
+                                       distance=hud + "Route/Distance",
+                                       slowDown=hud + "SlowDown", turnTheBus=hud + "TurnTheBus",
+                                       hold=hud + "Hold", boarding=hud + "Boarding")]))
+    return nodes
+
+
+def _map(base):
+    """The small map, top right under the pause button, square in a 16:9 window; it draws the
+    streets, the bus, the stop and the way there itself."""
+    return node("Map", [layout((0.8, 0.5), (0.98, 0.82)), comp("Image", color=[0, 0, 0, 0.5]),
+                        comp("RouteMap", startPoint=base + "/StartPoint")])
 
 
 def _horn():

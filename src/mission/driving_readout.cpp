@@ -1,0 +1,88 @@
+#include "mission/driving_readout.h"
+
+#include <cmath>
+#include <string>
+
+#include "mission/start_point_script.h"
+#include "platform/ui.h"
+#include "platform/vehicle.h"
+
+namespace citybus {
+
+namespace {
+Text* textOn(const Ref<SceneObject>& o) { return o ? o->getComponent<Text>() : nullptr; }
+void show(const Ref<SceneObject>& o, bool on) {
+  if (o && o->activeSelf() != on) o->setActive(on);
+}
+// Distances are shown to the nearest 10 m, so that the number does not flicker.
+int roundedDistance(float metres) { return static_cast<int>(std::lround(metres / 10)) * 10; }
+}  // namespace
+
+DrivingReadout::Cue DrivingReadout::cueFor(ZoneState zone, bool boarding) {
+  if (boarding) return Cue::Boarding;
+  switch (zone) {
+    case ZoneState::TooFast: return Cue::SlowDown;
+    case ZoneState::WrongWay: return Cue::TurnTheBus;
+    case ZoneState::Holding: return Cue::Hold;
+    case ZoneState::Done: return Cue::Boarding;
+    case ZoneState::Closed:
+    case ZoneState::Outside:
+    case ZoneState::Inside: return Cue::None;
+  }
+  return Cue::None;
+}
+
+void DrivingReadout::onStart() {
+  if (startPoint) route_ = Ref<StartPointScript>(startPoint->getComponent<StartPointScript>());
+  speedText_ = textOn(speed);
+  stopText_ = textOn(stop);
+  distanceText_ = textOn(distance);
+}
+
+void DrivingReadout::write(Text* text, int& shown, int value, const char* suffix) {
+  if (!text || shown == value) return;
+  shown = value;
+  text->text = std::to_string(value) + suffix;
+}
+
+void DrivingReadout::onFrame() {
+  StartPointScript* route = route_.get();
+  if (!route) return;
+  RouteStatus status = route->status();
+  if (status.bus && (!bus_ || &bus_->object() != status.bus))
+    bus_ = Ref<VehicleController>(status.bus->getComponent<VehicleController>());
+  if (VehicleController* vc = bus_.get())
+    write(speedText_, speedShown_, static_cast<int>(std::lround(std::abs(vc->speed()) * 3.6f)));
+
+  int stopNumber = status.stopsDone + 1;
+  if (status.stopsWanted) stopNumber = std::min(stopNumber, status.stopsWanted);
+  if (stopText_ && (stopNumber != stopShown_ || status.stopsWanted != stopsShown_)) {
+    stopShown_ = stopNumber;
+    stopsShown_ = status.stopsWanted;
+    stopText_->text = std::to_string(stopNumber);
+    if (status.stopsWanted) stopText_->text += "/" + std::to_string(status.stopsWanted);
+  }
+  write(distanceText_, distanceShown_, roundedDistance(route->guide().distanceToStop()));
+
+  Cue cue = cueFor(status.zone ? status.zone->state : ZoneState::Closed, status.boarding);
+  if (cue == cueShown_) return;
+  cueShown_ = cue;
+  show(slowDown, cue == Cue::SlowDown);
+  show(turnTheBus, cue == Cue::TurnTheBus);
+  show(hold, cue == Cue::Hold);
+  show(boarding, cue == Cue::Boarding);
+}
+
+void DrivingReadout::describe(TypeBuilder<DrivingReadout>& t) {
+  t.name("DrivingReadout");
+  t.field("startPoint", &DrivingReadout::startPoint);
+  t.field("speed", &DrivingReadout::speed);
+  t.field("stop", &DrivingReadout::stop);
+  t.field("distance", &DrivingReadout::distance);
+  t.field("slowDown", &DrivingReadout::slowDown);
+  t.field("turnTheBus", &DrivingReadout::turnTheBus);
+  t.field("hold", &DrivingReadout::hold);
+  t.field("boarding", &DrivingReadout::boarding);
+}
+
+}  // namespace citybus

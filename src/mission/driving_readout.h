@@ -1,0 +1,54 @@
+#pragma once
+// The driving read-out of a city's interface: the bus's speed in km/h, the stop the route asks
+// for ("1/3", or how many so far on a free map), the distance to it along the roads, and a cue
+// at the stop, taken from the zone's own judgement of the bus. The labels beside the numbers
+// and the cues are texts of their own, which the language table translates; the read-out
+// writes only the numbers, and shows one cue at a time.
+
+#include "mission/route_status.h"
+#include "platform/scene.h"
+
+namespace citybus {
+
+class StartPointScript;
+class Text;
+class VehicleController;
+
+class DrivingReadout : public Component {
+ public:
+  Ref<SceneObject> startPoint;
+  // The numbers it writes.
+  Ref<SceneObject> speed;
+  Ref<SceneObject> stop;
+  Ref<SceneObject> distance;
+  // The cues it shows, one at a time.
+  Ref<SceneObject> slowDown;
+  Ref<SceneObject> turnTheBus;
+  Ref<SceneObject> hold;
+  Ref<SceneObject> boarding;
+
+  enum class Cue { None, SlowDown, TurnTheBus, Hold, Boarding };
+  // What the zone's state asks of the driver: nothing outside the zone or short of its box,
+  // slow down when too fast, turn the bus when facing the wrong way, hold while the zone
+  // brings it to a standstill, and boarding once it has.
+  static Cue cueFor(ZoneState zone, bool boarding);
+
+  void onStart() override;
+  void onFrame() override;
+
+  static void describe(TypeBuilder<DrivingReadout>& t);
+
+ private:
+  // Writes a number only when it changes, so that no text is made each frame.
+  static void write(Text* text, int& shown, int value, const char* suffix = "");
+
+  Ref<StartPointScript> route_;
+  Ref<VehicleController> bus_;
+  Text* speedText_ = nullptr;
+  Text* stopText_ = nullptr;
+  Text* distanceText_ = nullptr;
+  int speedShown_ = -1, stopShown_ = -1, stopsShown_ = -1, distanceShown_ = -1;
+  Cue cueShown_ = Cue::Boarding;
+};
+
+}  // namespace citybus

@@ -1,0 +1,106 @@
+#include "mission/route_map.h"
+
+#include <algorithm>
+
+#include "mission/start_point_script.h"
+#include "mission/street_grid.h"
+#include "platform/engine.h"
+#include "platform/ui.h"
+
+namespace citybus {
+
+namespace {
+constexpr Color kRoad{0.8f, 0.8f, 0.82f, 0.9f};
+constexpr Color kWay{1, 0.8f, 0.1f, 1};
+constexpr Color kStop{0.2f, 0.9f, 0.3f, 1};
+constexpr Color kBus{0.25f, 0.6f, 1, 1};
+// Sizes of the marks, as shares of the map's side.
+constexpr float kRoadWidth = 0.025f;
+constexpr float kDotSize = 0.025f;
+constexpr float kStopSize = 0.07f;
+constexpr float kBusSize = 0.06f;
+}  // namespace
+
+RectLayout& RouteMap::mark(const char* name, Color color) {
+  SceneObject& o = world().create(name, &object());
+  auto& layout = o.addComponent<RectLayout>();
+  o.addComponent<Image>().color = color;
+  return layout;
+}
+
+void RouteMap::place(RectLayout& mark, Vec2 at, float size) const {
+  mark.anchorMin = {at.x - size / 2, at.y - size / 2};
+  mark.anchorMax = {at.x + size / 2, at.y + size / 2};
+}
+
+Vec2 RouteMap::onMap(Vec3 p) const {
+  return {(p.x - min_.x) / span_.x, (p.z - min_.y) / span_.y};
+}
+
+void RouteMap::onStart() {
+  if (startPoint) route_ = Ref<StartPointScript>(startPoint->getComponent<StartPointScript>());
+  StreetGrid* grid = world().findObjectOfType<StreetGrid>();
+  if (!grid) return;
+  grid_ = Ref<StreetGrid>(grid);
+  // The grid and a road's width around it, as a square so that blocks keep their shape.
+  Vec3 first = grid->intersection(0, 0);
+  Vec3 last = grid->intersection(grid->columns - 1, grid->rows - 1);
+  float side = std::max(last.x - first.x, last.z - first.z) + 2 * grid->roadWidth;
+  min_ = {(first.x + last.x - side) / 2, (first.z + last.z - side) / 2};
+  span_ = {side, side};
+  float from = onMap(first).y, to = onMap(last).y;
+  for (int c = 0; c < grid->columns; ++c) {
+    float x = onMap(grid->intersection(c, 0)).x;
+    RectLayout& road = mark("Road", kRoad);
+    road.anchorMin = {x - kRoadWidth / 2, from - kRoadWidth / 2};
+    road.anchorMax = {x + kRoadWidth / 2, to + kRoadWidth / 2};
+  }
+  from = onMap(first).x;
+  to = onMap(last).x;
+  for (int r = 0; r < grid->rows; ++r) {
+    float y = onMap(grid->intersection(0, r)).y;
+    RectLayout& road = mark("Road", kRoad);
+    road.anchorMin = {from - kRoadWidth / 2, y - kRoadWidth / 2};
+    road.anchorMax = {to + kRoadWidth / 2, y + kRoadWidth / 2};
+  }
+  for (int i = 0; i < kWayDots; ++i) {
+    dots_.emplace_back(&mark("Way", kWay).object());
+    dots_.back()->setActive(false);
+  }
+  stop_ = Ref<SceneObject>(&mark("Stop", kStop).object());
+  bus_ = Ref<SceneObject>(&mark("Bus", kBus).object());
+}
+
+void RouteMap::onFrame() {
+  StartPointScript* route = route_.get();
+  if (!route || !grid_ || !bus_ || !stop_) return;
+  const RouteGuide& guide = route->guide();
+  SceneObject* bus = route->bus.get();
+  if (bus_->activeSelf() != (bus != nullptr)) bus_->setActive(bus != nullptr);
+  if (bus) place(*bus_->getComponent<RectLayout>(), onMap(bus->transform().position()), kBusSize);
+  const auto& way = guide.path();
+  RouteStatus status = route->status();
+  if (stop_->activeSelf() != status.zone.has_value()) stop_->setActive(status.zone.has_value());
+  if (status.zone)
+    place(*stop_->getComponent<RectLayout>(), onMap(status.zone->object->transform().position()),
+          kStopSize);
+  int shown = 0;
+  if (way) {
+    float left = guide.distanceToStop();
+    float step = std::max(kDotSpacing, left / kWayDots);
+    for (float ahead = step; ahead < left && shown < kWayDots; ahead += step, ++shown) {
+      SceneObject& dot = *dots_[shown];
+      if (!dot.activeSelf()) dot.setActive(true);
+      place(*dot.getComponent<RectLayout>(), onMap(guide.pointAhead(ahead)), kDotSize);
+    }
+  }
+  for (int i = shown; i < kWayDots; ++i)
+    if (dots_[i]->activeSelf()) dots_[i]->setActive(false);
+}
+
+void RouteMap::describe(TypeBuilder<RouteMap>& t) {
+  t.name("RouteMap");
+  t.field("startPoint", &RouteMap::startPoint);
+}
+
+}  // namespace citybus

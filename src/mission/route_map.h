@@ -1,0 +1,45 @@
+#pragma once
+// The small map of a city's interface: the city's streets, the player's bus, the stop the
+// route asks for and the way there along the roads, north (+Z) up. It builds its marks as
+// interface images under its own object once, and moves them each frame.
+
+#include <vector>
+
+#include "platform/scene.h"
+
+namespace citybus {
+
+class Image;
+class RectLayout;
+class StartPointScript;
+class StreetGrid;
+
+class RouteMap : public Component {
+ public:
+  Ref<SceneObject> startPoint;
+
+  // How many dots draw the way, and how far apart they are at most, in metres.
+  static constexpr int kWayDots = 40;
+  static constexpr float kDotSpacing = 8;
+
+  void onStart() override;
+  void onFrame() override;
+
+  // Where a world point falls on the map, as fractions of its rectangle (0..1 inside).
+  Vec2 onMap(Vec3 world) const;
+
+  static void describe(TypeBuilder<RouteMap>& t);
+
+ private:
+  RectLayout& mark(const char* name, Color color);
+  void place(RectLayout& mark, Vec2 at, float size) const;
+
+  Ref<StartPointScript> route_;
+  Ref<StreetGrid> grid_;
+  Vec2 min_, span_{1, 1};
+  std::vector<Ref<SceneObject>> dots_;
+  Ref<SceneObject> stop_;
+  Ref<SceneObject> bus_;
+};
+
+}  // namespace citybus
