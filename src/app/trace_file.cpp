@@ -16,6 +16,8 @@ std::optional<std::string> TraceFile::open(const std::string& path) {
   path_ = path;
   file_ = std::fopen(path.c_str(), "w");
   if (!file_) return "the trace \"" + path + "\" cannot be written: " + std::strerror(errno);
+  // A row a line, so that what was traced is on the disk even when the game is cut short.
+  std::setvbuf(file_, nullptr, _IOLBF, 0);
   if (std::fprintf(file_, "%s\n", driveTraceHeader()) < 0) failed_ = true;
   return std::nullopt;
 }

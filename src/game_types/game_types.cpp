@@ -35,6 +35,7 @@
 #include "mission/bus_similator_manager.h"
 #include "mission/bus_stop_area_script.h"
 #include "mission/bus_stop_script.h"
+#include "mission/camera_views.h"
 #include "mission/driving_readout.h"
 #include "mission/game_over_menu_controller.h"
 #include "mission/level_engine.h"
@@ -74,6 +75,7 @@ void registerGameTypes(TypeRegistry& types) {
   types.add<BackDownCounterScript>();
   types.add<MaterialLoader>();
   types.add<BusStopAreaScript>();
+  types.add<CameraViews>();
   types.add<DrivingReadout>();
   types.add<RouteMap>();
   types.add<BusStopScript>();

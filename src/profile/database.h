@@ -58,6 +58,9 @@ class Database {
   void Lang(int value);
   int ControllerType() const;
   void ControllerType(int value);
+  // The driving view last chosen (near chase 0, far chase, driver's seat, above); 0 unset.
+  int CameraView() const;
+  void CameraView(int value);
   std::string Version() const;
   void Version(std::string_view value);
   bool first() const;

@@ -16,7 +16,7 @@ struct Known {
   Type type;
 };
 
-constexpr std::array<Known, 13> kPlain = {{
+constexpr std::array<Known, 14> kPlain = {{
     {"Gold", Type::Int},
     {"CurrentBus", Type::Int},
     {"CurrentBusMaterialIsTexture", Type::Int},
@@ -25,6 +25,7 @@ constexpr std::array<Known, 13> kPlain = {{
     {"Mute", Type::Int},
     {"Lang", Type::Int},
     {"ControllerType", Type::Int},
+    {"CameraView", Type::Int},
     {"Version", Type::String},
     {"first", Type::Int},
     {"DailyRewardDay", Type::Int},

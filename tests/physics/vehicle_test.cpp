@@ -221,4 +221,52 @@ TEST(VehicleCameraChase, SitsBehindAndAboveAndFollowsSmoothly) {
   EXPECT_NEAR(camera.transform().position().z, -camera.distance, 1e-3f);
 }
 
+// The camera's yaw: the direction from it to the car, in degrees.
+float chaseYaw(const VehicleCamera& camera, const SceneObject& car) {
+  Vec3 d = car.transform().position() - camera.transform().position();
+  return std::atan2(d.x, d.z) * kRad2Deg;
+}
+
+TEST(VehicleCameraChase, NeverFallsFurtherBehindATurnThanItsLimit) {
+  Engine engine;
+  SceneObject& car = engine.world().create("Car");
+  auto& camera = engine.world().create("Camera").addComponent<VehicleCamera>();
+  camera.maxLagAngle = 10;
+  camera.setTarget(&car);
+  engine.runFrame();
+  float worst = 0;
+  for (int i = 1; i <= 60; ++i) {  // a sharp turn: 90 degrees in just over a second
+    car.transform().setEulerAngles({0, std::min(90.0f, i * 1.5f), 0});
+    engine.runFrame();
+    float lag = std::abs(car.transform().rotation().yaw() - chaseYaw(camera, car));
+    worst = std::max(worst, lag);
+  }
+  EXPECT_LE(worst, 10.01f);
+  EXPECT_GT(worst, 5) << "it no longer swings round after the car";
+}
+
+TEST(VehicleCameraViews, TheSeatRidesWithTheCarAndHighAndCloseLooksDownAtIt) {
+  Engine engine;
+  SceneObject& car = engine.world().create("Car");
+  car.transform().setPosition({5, 0, 5});
+  car.transform().setEulerAngles({0, 90, 0});
+  auto& camera = engine.world().create("Camera").addComponent<VehicleCamera>();
+  camera.setTarget(&car);
+  camera.mode = VehicleCamera::Mode::Seat;
+  camera.seat = {-0.6f, 2.4f, 6};
+  engine.runFrame();
+  Vec3 eye = car.transform().transformPoint(camera.seat);
+  EXPECT_LT(distance(camera.transform().position(), eye), 1e-3f);
+  EXPECT_GT(dot(camera.transform().forward(), car.transform().forward()), 0.999f);
+
+  camera.mode = VehicleCamera::Mode::Chase;
+  camera.height = 40;
+  camera.distance = 6;
+  camera.lookHeight = 0;
+  engine.runFrame();
+  Vec3 p = camera.transform().position();
+  EXPECT_NEAR(p.y, 40, 1e-3f);
+  EXPECT_LT(camera.transform().forward().y, -0.9f) << "it does not look down";
+}
+
 }  // namespace

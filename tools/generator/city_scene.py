@@ -59,17 +59,25 @@ def city_scene(city):
     objects.append(node("Camera", [
         comp("Camera", fieldOfView=60, farClip=settings["far"]),
         comp("LensDirt", texture="lens_dirt", intensity=settings["dirt"]),
-        comp("VehicleCamera", distance=14, height=5),
+        comp("VehicleCamera", distance=11, height=4.2, maxLagAngle=10),
+        comp("CameraViews", dashboard="Dashboard"),
     ], [
         node("arrow", [comp("MeshRenderer", mesh="arrow", materials=["Materials/Arrow"])],
              tag="Arrow", position=[0, -1.6, 6]),
     ], position=[0, 6, -14]))
     objects.append(node("FreeCamera", [
         comp("Camera", fieldOfView=60, farClip=settings["far"]),
-        comp("VehicleCamera", distance=12, height=4.5),
+        comp("VehicleCamera", distance=11, height=4.2, maxLagAngle=10),
+        comp("CameraViews", dashboard="Dashboard"),
     ], active=False, position=[0, 6, -14]))
+    # Under every interface: shown in the driver's seat only.
+    objects.append(node("Dashboard", [comp("Canvas", sortOrder=-1)], [
+        node("Top", [layout((0, 0.1), (1, 0.14)), comp("Image", color=[0.2, 0.2, 0.22, 1])]),
+        node("Panel", [layout((0, 0), (1, 0.1)), comp("Image", color=[0.1, 0.1, 0.11, 1])]),
+    ], active=False))
 
     objects.append(node("Canvas", [comp("Canvas", sortOrder=1)], [
+        button("View", "VIEW", ((0.73, 0.9), (0.85, 0.98)), "Camera", "CameraViews", "Next"),
         bound_button("Pause", "PAUSE", ((0.86, 0.9), (0.98, 0.98)), [
             binding(PAUSE, "ShowHide", "Show"),
             binding(PAUSE, "OptionsMenuController", "Pause"),

@@ -223,6 +223,12 @@ void VehicleCamera::onLateFrame() {
   SceneObject* car = target_.get();
   if (!car) return;
   const Transform& t = car->transform();
+  if (mode == Mode::Seat) {
+    placedFor_ = nullptr;
+    transform().setPosition(t.transformPoint(seat));
+    transform().setRotation(t.rotation());
+    return;
+  }
   float wantedYaw = t.rotation().yaw();
   float wantedHeight = t.position().y + height;
   if (placedFor_ != car) {
@@ -233,6 +239,9 @@ void VehicleCamera::onLateFrame() {
     float dt = clock().deltaTime();
     yaw_ += deltaAngle(yaw_, wantedYaw) * (1.0f - std::exp(-rotationDamping * dt));
     height_ += (wantedHeight - height_) * (1.0f - std::exp(-heightDamping * dt));
+    float lag = deltaAngle(yaw_, wantedYaw);
+    if (maxLagAngle > 0 && std::abs(lag) > maxLagAngle)
+      yaw_ = wantedYaw - std::copysign(maxLagAngle, lag);
   }
   place(yaw_, height_);
 }
@@ -245,6 +254,8 @@ void VehicleCamera::describe(TypeBuilder<VehicleCamera>& t) {
   t.field("lookHeight", &VehicleCamera::lookHeight);
   t.field("rotationDamping", &VehicleCamera::rotationDamping);
   t.field("heightDamping", &VehicleCamera::heightDamping);
+  t.field("maxLagAngle", &VehicleCamera::maxLagAngle);
+  t.field("seat", &VehicleCamera::seat);
 }
 
 void SteeringWheel::onStart() {

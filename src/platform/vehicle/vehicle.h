@@ -136,17 +136,23 @@ class SteeringWheel : public Behaviour {
   Quat rest_;
 };
 
-// A chase camera: stays `distance` behind the car it is given and `height` above it, swings
-// round after it with `rotationDamping` and follows its height with `heightDamping` (both per
-// second), and looks at a point `lookHeight` above the car. It jumps behind a car when it is
-// first given one.
+// A camera on the car it is given. Chasing (the default), it stays `distance` behind the car
+// and `height` above it, swings round after it with `rotationDamping` and follows its height
+// with `heightDamping` (both per second), never falling more than `maxLagAngle` behind the
+// car's turn (0: no limit), and looks at a point `lookHeight` above the car (high and close, it
+// looks down at it). In the seat it sits at `seat` in the car's own axes and looks where the
+// car goes. It jumps into place when it is first given a car.
 class VehicleCamera : public Behaviour {
  public:
+  enum class Mode { Chase, Seat };
+  Mode mode = Mode::Chase;
   float distance = 14;
   float height = 5;
   float lookHeight = 1.5f;
   float rotationDamping = 3;
   float heightDamping = 2;
+  float maxLagAngle = 0;  // degrees
+  Vec3 seat;
 
   SceneObject* target() const { return target_.get(); }
   void setTarget(SceneObject* car);

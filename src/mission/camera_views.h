@@ -1,0 +1,43 @@
+#pragma once
+// The driving views a player cycles with C (or the view button): near chase, far chase, the
+// driver's seat (looking out of the windscreen, over the dashboard) and high above the bus.
+// The choice is kept in the profile, so every drive starts in the view last chosen.
+
+#include "platform/input.h"
+#include "platform/scene.h"
+
+namespace citybus {
+
+class VehicleCamera;
+
+class CameraViews : public Component {
+ public:
+  enum View { NearChase, FarChase, DriverSeat, Above, kViewCount };
+
+  // Shown in the driver's seat only: the dashboard along the bottom of the screen.
+  Ref<SceneObject> dashboard;
+
+  // The view the profile holds, within range.
+  static int storedView();
+
+  int view() const { return view_; }
+  void setView(int view);
+  // The next view, as C does; kept in the profile.
+  void Next();
+
+  void onStart() override;
+  void onFrame() override;
+  void onLateFrame() override;
+
+  static void describe(TypeBuilder<CameraViews>& t);
+
+ private:
+  void apply();
+
+  Ref<VehicleCamera> camera_;
+  Input* input_ = nullptr;
+  Input::Handle key_ = 0;
+  int view_ = NearChase;
+};
+
+}  // namespace citybus
