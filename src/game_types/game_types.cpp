@@ -47,6 +47,7 @@
 #include "mission/material_loader.h"
 #include "mission/route_map.h"
 #include "mission/start_point_script.h"
+#include "mission/touch_driving.h"
 #include "mission/street_grid.h"
 #include "platform/registry.h"
 #include "profile/show_one_time.h"
@@ -78,6 +79,7 @@ void registerGameTypes(TypeRegistry& types) {
   types.add<CameraViews>();
   types.add<DrivingReadout>();
   types.add<RouteMap>();
+  types.add<TouchDriving>();
   types.add<BusStopScript>();
   types.add<LevelEngine>();
   types.add<LoadingScript>();

@@ -63,7 +63,7 @@ def city_scene(city):
         comp("CameraViews", dashboard="Dashboard"),
     ], [
         node("arrow", [comp("MeshRenderer", mesh="arrow", materials=["Materials/Arrow"])],
-             tag="Arrow", position=[0, -1.6, 6]),
+             tag="Arrow", position=[0, -1.0, 4]),
     ], position=[0, 6, -14]))
     objects.append(node("FreeCamera", [
         comp("Camera", fieldOfView=60, farClip=settings["far"]),
@@ -111,6 +111,7 @@ def city_scene(city):
                    "GameOverMenuController", "MainMenu"),
         ], active=False),
         _horn(),
+        _touch_controls(),
         _pause_panel(),
         confirm_dialog("LeaveMission", LEAVE, "LEAVE THE MISSION?", [
             binding(PAUSE, "OptionsMenuController", "Resume"),
@@ -178,22 +179,22 @@ CUES = [("SlowDown", "SLOW DOWN", (1, 0.6, 0.15, 1)), ("TurnTheBus", "TURN THE B
 
 
 def _readout(base):
-    """The driving read-out: the stop asked for and the distance to it along the roads (top
-    left), the speed (bottom middle), and the cue at the stop (middle). The read-out writes
+    """The driving read-out: the stop asked for, the distance to it along the roads and the
+    speed (top left), and the cue at the stop (middle). The read-out writes
     the numbers; the words beside them are texts of their own, so that the language table
     translates them."""
     hud = base + "/Hud/"
     panel = [0, 0, 0, 0.45]
     nodes = [
-        node("Route", [layout((0.01, 0.8), (0.25, 0.98)), comp("Image", color=panel)], [
-            text("StopLabel", "STOP", ((0.04, 0.52), (0.5, 0.95)), 24, (0.85, 0.9, 1, 1)),
-            text("Stop", "", ((0.5, 0.52), (0.96, 0.95)), 32),
-            text("Distance", "", ((0.04, 0.05), (0.5, 0.48)), 30),
-            text("DistanceLabel", "METRES", ((0.5, 0.05), (0.96, 0.48)), 22, (0.85, 0.9, 1, 1)),
+        node("Route", [layout((0.01, 0.72), (0.25, 0.98)), comp("Image", color=panel)], [
+            text("StopLabel", "STOP", ((0.04, 0.68), (0.5, 0.98)), 22, (0.85, 0.9, 1, 1)),
+            text("Stop", "", ((0.5, 0.68), (0.96, 0.98)), 30),
+            text("Distance", "", ((0.04, 0.36), (0.5, 0.66)), 30),
+            text("DistanceLabel", "METRES", ((0.5, 0.36), (0.96, 0.66)), 22, (0.85, 0.9, 1, 1)),
         ]),
-        node("Speedometer", [layout((0.42, 0.02), (0.58, 0.13)), comp("Image", color=panel)], [
-            text("Speed", "", ((0.02, 0.05), (0.62, 0.95)), 44),
-            text("SpeedLabel", "KM/H", ((0.6, 0.1), (0.98, 0.7)), 20, (0.85, 0.9, 1, 1)),
+        node("Speedometer", [layout((0.01, 0.72), (0.25, 0.81))], [
+            text("Speed", "", ((0.04, 0.0), (0.5, 1)), 30),
+            text("SpeedLabel", "KM/H", ((0.5, 0.0), (0.96, 1)), 22, (0.85, 0.9, 1, 1)),
         ]),
     ]
     for name, words, colour in CUES:
@@ -222,6 +223,20 @@ def _horn():
                          comp("Korna")], [
         text("Hint", "HOLD TO SOUND THE HORN", ((1.1, 0.3), (4.2, 0.7)), 20,
              extra=[comp("ToolTip", m_disableOnStart=True)]),
+    ])
+
+
+def _touch_controls():
+    """Held by a finger or the mouse, the arrows steer and the pedals drive and brake, as the
+    keys do; beside the horn at the bottom left, the pedals at the bottom right."""
+    touch = "Canvas/Touch/"
+    return node("Touch", [layout((0, 0), (1, 0.3)),
+                          comp("TouchDriving", left=touch + "Left", right=touch + "Right",
+                               brake=touch + "Brake", throttle=touch + "Throttle")], [
+        node("Left", [layout((0.13, 0.1), (0.22, 0.63)), comp("Image", sprite="steer_left")]),
+        node("Right", [layout((0.23, 0.1), (0.32, 0.63)), comp("Image", sprite="steer_right")]),
+        node("Brake", [layout((0.78, 0.1), (0.85, 0.8)), comp("Image", sprite="brake")]),
+        node("Throttle", [layout((0.87, 0.1), (0.94, 0.93)), comp("Image", sprite="throttle")]),
     ])
 
 

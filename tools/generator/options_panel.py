@@ -62,7 +62,7 @@ def options_panel(name, path, rect, buttons, pause=False):
             sound,
         ], active=False),
         node("Driving", [layout(*page)], [
-            text("Help", "Steer with the arrow keys or the wheel; the pedals speed up and brake.",
-                 ((0.05, 0.2), (0.95, 0.8)), 22),
+            text("Help", "W and S or the pedals drive and brake, A and D or the arrows steer; "
+                 "Space holds the hand brake, C changes the view.", ((0.05, 0.2), (0.95, 0.8)), 22),
         ], active=False),
     ] + buttons, active=False)

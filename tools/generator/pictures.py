@@ -153,6 +153,34 @@ def _lens_dirt(x, y):
     return (255, 250, 235, int(80 * a))
 
 
+def _steer(pointing):
+    """A round dark button (64 x 64) with a white arrow pointing left (-1) or right (1)."""
+    def pixel(x, y):
+        dx, dy = x - 31.5, y - 31.5
+        d = (dx * dx + dy * dy) ** 0.5
+        if d > 31:
+            return CLEAR
+        if d > 29:
+            return (200, 200, 210, 255)
+        ax = dx * pointing          # along the arrow, tip at +18
+        if -14 <= ax <= 18 and abs(dy) <= (18 - ax) * 0.75 and (ax >= 2 or abs(dy) <= 5):
+            return (245, 245, 250, 255)
+        return (30, 36, 50, 200)
+    return pixel
+
+
+def _pedal(light):
+    """A pedal (48 x 80): a ribbed plate in a frame, green for the throttle, red for the
+    brake."""
+    def pixel(x, y):
+        if x < 2 or x > 45 or y < 2 or y > 77:
+            return (200, 200, 210, 255)
+        if 6 <= x <= 41 and (y - 6) % 10 < 5 and 6 <= y <= 73:
+            return light
+        return (30, 36, 50, 210)
+    return pixel
+
+
 def write_pictures():
     # Drawn in nine slices: BUTTON_BORDER and PANEL_BORDER pixels at each side keep their size.
     write_png("button", 96, 48, _rounded(
@@ -169,6 +197,10 @@ def write_pictures():
     write_png("sound_on", 48, 48, _sound_on)
     write_png("sound_off", 48, 48, _sound_off)
     write_png("horn", 64, 64, _horn)
+    write_png("steer_left", 64, 64, _steer(-1))
+    write_png("steer_right", 64, 64, _steer(1))
+    write_png("throttle", 48, 80, _pedal((90, 200, 110, 255)))
+    write_png("brake", 48, 80, _pedal((220, 80, 70, 255)))
     write_png("speedometer_dial", 256, 256, _dial)
     write_png("speedometer_pointer", 256, 256, _needle)
     write_png("loading_bar", 64, 8,
