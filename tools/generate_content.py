@@ -13,7 +13,8 @@ generator of our own, so a run writes the same files byte for byte.
 from generator import missions
 from generator.bus_pictures import write_bus_pictures
 from generator.bus_templates import BUS_MODELS, BUSSES, bus_template
-from generator.car_kit_scene import SCENE as CAR_KIT_SCENE, car_kit_scene, collision_sound_template
+from generator.car_kit_scene import (SCENE as CAR_KIT_SCENE, car_kit_scene,
+                                     collision_sound_template, skid_sound_template)
 from generator.city import CITIES, City
 from generator.city_scene import city_scene
 from generator.menu_scene import menu_scene
@@ -42,6 +43,7 @@ def main():
         write("templates/%s.json" % name, bus_template(name, BUS_MODELS[name]))
     write("scenes/%s.json" % CAR_KIT_SCENE, car_kit_scene())
     write("templates/collision_sound.json", collision_sound_template())
+    write("templates/skid_sound.json", skid_sound_template())
     write_text("text/languages.txt", language_table())
     write_meshes(cities)
     write_pictures()

@@ -1,10 +1,14 @@
 #pragma once
 // The demo scene's choice between the two variants of its car: the phone's (touches and tilt)
 // when `phone` is set, else the desktop's (keyboard axes). The other car is hidden before it
-// starts, and the camera follows the chosen one.
+// starts, and both cameras follow the chosen one.
 
+#include <vector>
+
+#include "car_kit/car_camera_script.h"
+#include "car_kit/mouse_orbit_2.h"
+#include "platform/input.h"
 #include "platform/scene.h"
-#include "platform/vehicle.h"
 
 namespace citybus {
 
@@ -13,17 +17,36 @@ class DemoCarChoice : public Component {
   bool phone = false;
   Ref<SceneObject> desktopCar;
   Ref<SceneObject> phoneCar;
-  Ref<VehicleCamera> camera;
+  Ref<CarCameraScript> chaseCamera;
+  Ref<MouseOrbit_2> orbitCamera;
 
   // The car that drives in this scene.
   SceneObject* car() const { return (phone ? phoneCar : desktopCar).get(); }
-
   // Drives the phone's car, or the desktop's.
   void Choose(bool usePhone);
 
   void onCreate() override;
 
   static void describe(TypeBuilder<DemoCarChoice>& t);
+};
+
+// Switches between the scene's cameras with the C key, one shown at a time, the first at start.
+class DemoCameraSwitch : public Component {
+ public:
+  std::vector<Ref<SceneObject>> cameras;
+
+  // Shows the next camera of the list.
+  void Next();
+
+  void onStart() override;
+  void onFrame() override;
+
+  static void describe(TypeBuilder<DemoCameraSwitch>& t);
+
+ private:
+  void show(size_t index);
+  Input* input_ = nullptr;
+  size_t current_ = 0;
 };
 
 }  // namespace citybus

@@ -14,6 +14,7 @@ namespace citybus {
 namespace {
 constexpr int kMouseTouch = 0;
 constexpr float kStandardGravity = 9.80665f;
+constexpr float kMousePerPixel = 0.1f;
 
 std::string keyName(SDL_Keycode code) {
   std::string name = SDL_GetKeyName(code);
@@ -33,7 +34,9 @@ InputFeed::InputFeed(Engine& engine)
       input_(engine.service<Input>()),
       vertical_(input_.axisHandle("Vertical")),
       horizontal_(input_.axisHandle("Horizontal")),
-      jump_(input_.buttonHandle("Jump")) {
+      jump_(input_.buttonHandle("Jump")),
+      mouseX_(input_.axisHandle("Mouse X")),
+      mouseY_(input_.axisHandle("Mouse Y")) {
   for (int i = 0; i < SDL_NumSensors(); ++i)
     if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) {
       accelerometer_ = SDL_SensorOpen(i);
@@ -97,6 +100,8 @@ void InputFeed::event(const SDL_Event& e, float width, float height) {
         release(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
       break;
     case SDL_MOUSEMOTION:
+      mouseDx_ += static_cast<float>(e.motion.xrel);
+      mouseDy_ += static_cast<float>(e.motion.yrel);
       pointer_.x = static_cast<float>(e.motion.x);
       pointer_.y = static_cast<float>(e.motion.y);
       for (Touch& t : touches_)
@@ -163,6 +168,9 @@ void InputFeed::update() {
   input_.setAxis(vertical_, std::clamp(vertical + scripted("Vertical"), -1.0f, 1.0f));
   input_.setAxis(horizontal_, std::clamp(horizontal + scripted("Horizontal"), -1.0f, 1.0f));
   input_.setButton(jump_, handBrake || scripted("Jump") != 0);
+  input_.setAxis(mouseX_, mouseDx_ * kMousePerPixel + scripted("Mouse X"));
+  input_.setAxis(mouseY_, -mouseDy_ * kMousePerPixel + scripted("Mouse Y"));
+  mouseDx_ = mouseDy_ = 0;
   if (accelerometer_) {
     float a[3] = {0, 0, 0};
     if (SDL_SensorGetData(accelerometer_, a, 3) == 0)

@@ -1,7 +1,8 @@
 #pragma once
 // Feeds the engine's input from the desktop: the keyboard ("Vertical" from W/S or the up and
 // down arrows, "Horizontal" from A/D or left and right, "Jump" from Space, and every key by
-// its name), game controllers (left stick steers, right trigger drives, left trigger brakes
+// its name), the mouse's motion ("Mouse X" and "Mouse Y", a tenth of the pixels moved in the
+// frame, up positive), game controllers (left stick steers, right trigger drives, left trigger brakes
 // and reverses, A or B holds the hand brake), the mouse as the pointer and as one touch,
 // fingers as touches, and the accelerometer where there is one (else the left and right
 // arrows tilt it).
@@ -55,7 +56,8 @@ class InputFeed {
 
   Engine& engine_;
   Input& input_;
-  Input::Handle vertical_, horizontal_, jump_;
+  Input::Handle vertical_, horizontal_, jump_, mouseX_, mouseY_;
+  float mouseDx_ = 0, mouseDy_ = 0;  // pixels moved since the last frame
   std::map<std::string, bool, std::less<>> keys_;
   std::map<std::string, float, std::less<>> scripted_;
   std::vector<_SDL_GameController*> controllers_;

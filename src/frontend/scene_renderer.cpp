@@ -19,6 +19,19 @@ namespace {
 constexpr int kInstanceAttribute = 4;  // a mat4 takes four attribute slots from here
 const Lighting kDefaultLight;
 
+// The attributes of a MeshVertex, for the vertex array and buffer bound now.
+void setVertexLayout() {
+  const GLsizei stride = sizeof(MeshVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(MeshVertex, position));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(MeshVertex, normal));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(MeshVertex, uv));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(MeshVertex, color));
+}
+
 void setIdentityInstance() {
   for (int i = 0; i < 4; ++i) {
     glDisableVertexAttribArray(kInstanceAttribute + i);
@@ -38,6 +51,8 @@ SceneRenderer::~SceneRenderer() {
       glDeleteBuffers(1, &m->ebo);
     }
   for (auto& [set, inst] : instances_) glDeleteBuffers(1, &inst.buffer);
+  if (runTimeVao_) glDeleteVertexArrays(1, &runTimeVao_);
+  if (runTimeVbo_) glDeleteBuffers(1, &runTimeVbo_);
   for (Program& p : programs_)
     if (p.id) glDeleteProgram(p.id);
   if (shadedQuery_) glDeleteQueries(1, &shadedQuery_);
@@ -89,15 +104,7 @@ const SceneRenderer::GpuMesh* SceneRenderer::mesh(const std::string& name) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, made->ebo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, data->indices.size() * sizeof(uint32_t),
                  data->indices.data(), GL_STATIC_DRAW);
-    const GLsizei stride = sizeof(MeshVertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(MeshVertex, position));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(MeshVertex, normal));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(MeshVertex, uv));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(MeshVertex, color));
+    setVertexLayout();
     made->count = static_cast<int>(data->indices.size());
     for (const MeshVertex& v : data->vertices)
       made->radius = std::max(made->radius, std::sqrt(v.position[0] * v.position[0] +
@@ -222,6 +229,66 @@ void SceneRenderer::drawBoxSet(const MeshRenderer& r, const BoxSetCollider& set,
   triangles_ += static_cast<long>(m->count / 3) * static_cast<long>(inst.count);
 }
 
+void SceneRenderer::drawRunTimeMeshes() {
+  if (runTime_.empty()) return;
+  if (!runTimeVao_) {
+    glGenVertexArrays(1, &runTimeVao_);
+    glGenBuffers(1, &runTimeVbo_);
+    glBindVertexArray(runTimeVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, runTimeVbo_);
+    setVertexLayout();
+  }
+  std::sort(runTime_.begin(), runTime_.end(),
+            [](const MeshRenderer* a, const MeshRenderer* b) { return a->material() < b->material(); });
+  glBindVertexArray(runTimeVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, runTimeVbo_);
+  setIdentityInstance();
+  glDisable(GL_CULL_FACE);
+  const Mat4 identity = poseMatrix({}, Quat::identity(), Vec3::one());
+  for (size_t from = 0; from < runTime_.size();) {
+    const Material* mat = runTime_[from]->material();
+    runTimeVertices_.clear();
+    size_t to = from;
+    for (; to < runTime_.size() && runTime_[to]->material() == mat; ++to) {
+      const Mesh& m = *runTime_[to]->runTimeMesh();
+      const Transform& t = runTime_[to]->transform();
+      for (size_t i = 0; i + 2 < m.triangles.size(); i += 3)
+        for (size_t k = 0; k < 3; ++k) {
+          int v = m.triangles[i + k];
+          if (v < 0 || static_cast<size_t>(v) >= m.vertices.size()) continue;
+          Vec3 p = t.transformPoint(m.vertices[v]);
+          Vec3 n = static_cast<size_t>(v) < m.normals.size() ? t.transformDirection(m.normals[v])
+                                                            : Vec3::up();
+          Vec2 uv = static_cast<size_t>(v) < m.uv.size() ? m.uv[v] : Vec2{};
+          runTimeVertices_.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}, {1, 1, 1}});
+        }
+    }
+    from = to;
+    if (runTimeVertices_.empty()) continue;
+    Color c = mat ? mat->color : Color{};
+    GLuint tex = mat && !mat->texture.empty() ? textures_.named(mat->texture) : 0;
+    use(tex ? kTextured : 0);
+    glUniform4f(current_->u.color, c.r, c.g, c.b, c.a);
+    if (tex) glBindTexture(GL_TEXTURE_2D, tex);
+    glUniformMatrix4fv(current_->u.model, 1, GL_FALSE, identity.m);
+    glBufferData(GL_ARRAY_BUFFER, runTimeVertices_.size() * sizeof(MeshVertex),
+                 runTimeVertices_.data(), GL_STREAM_DRAW);
+    bool seeThrough = c.a < 1;
+    if (seeThrough) {
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+    }
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(runTimeVertices_.size()));
+    if (seeThrough) {
+      glDepthMask(GL_TRUE);
+      glDisable(GL_BLEND);
+    }
+    ++drawCalls_;
+  }
+  glEnable(GL_CULL_FACE);
+}
+
 // The scene's light is looked up once per scene; what was kept for the renderers of the last
 // scene is let go with it.
 void SceneRenderer::refreshScene() {
@@ -338,9 +405,14 @@ void SceneRenderer::drawScene(int width, int height) {
   const Frustum view(vp);
   transparent_.clear();
   solid_.clear();
+  runTime_.clear();
   for (Renderer* r : list.renderers()) {
     auto* mr = dynamic_cast<MeshRenderer*>(r);
     if (!mr) continue;
+    if (mr->runTimeMesh()) {
+      runTime_.push_back(mr);
+      continue;
+    }
     float key = 0;
     if (mr->mesh != kBoxSetMesh) {
       const GpuMesh* m = meshOf(*mr);
@@ -364,6 +436,7 @@ void SceneRenderer::drawScene(int width, int height) {
     glBeginQuery(GL_SAMPLES_PASSED, shadedQuery_);
   }
   for (const auto& [key, r] : solid_) drawRenderer(*r, eye);
+  drawRunTimeMeshes();
   // See-through surfaces after the solid ones, so that what lies behind them is drawn.
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -10,6 +10,7 @@
 
 #include "frontend/gl_math.h"
 #include "frontend/gl_textures.h"
+#include "frontend/gltf_mesh.h"
 #include "platform/handle.h"
 #include "platform/rendering.h"
 
@@ -81,6 +82,9 @@ class SceneRenderer {
   const GpuMesh* meshOf(const MeshRenderer& r);
   void drawRenderer(const MeshRenderer& r, Vec3 eye);
   void drawBoxSet(const MeshRenderer& r, const BoxSetCollider& set, Vec3 eye);
+  // Meshes made at run time, many small ones (skid marks): every one of a material in one
+  // buffer and one call, in world space.
+  void drawRunTimeMeshes();
   Mat4 modelOf(const SceneObject& o);
   void refreshScene();
   void setFrameUniforms(const Program& p, const Mat4& viewProjection, Vec3 eye);
@@ -103,6 +107,9 @@ class SceneRenderer {
   std::unordered_map<const WheelCollider*, float> wheelSpin_;  // degrees rolled
   std::vector<std::pair<float, const MeshRenderer*>> solid_;  // kept, so drawing does not allocate
   std::vector<const MeshRenderer*> transparent_;
+  std::vector<const MeshRenderer*> runTime_;
+  std::vector<MeshVertex> runTimeVertices_;
+  unsigned runTimeVao_ = 0, runTimeVbo_ = 0;
   Ref<Lighting> lighting_;
   std::string lightingScene_;
   bool lightingFound_ = false;

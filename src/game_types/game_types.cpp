@@ -11,10 +11,16 @@
 #include "ads/privacy_policy.h"
 #include "ads/splash_panel.h"
 #include "ads/video_ad.h"
+#include "car_kit/ai_brake_sector.h"
+#include "car_kit/ai_car_script.h"
+#include "car_kit/ai_wheel_coillider.h"
+#include "car_kit/car_camera_script.h"
 #include "car_kit/car_controle_nitro.h"
 #include "car_kit/car_controle_script.h"
 #include "car_kit/demo_car_choice.h"
 #include "car_kit/lap_timer.h"
+#include "car_kit/mouse_orbit_2.h"
+#include "car_kit/skidding_script.h"
 #include "car_kit/toch_script.h"
 #include "car_kit/wheel_scripts.h"
 #include "garage/car_color.h"
@@ -120,6 +126,15 @@ void registerGameTypes(TypeRegistry& types) {
   types.add<TochScript>();
   types.add<LapTimer>();
   types.add<DemoCarChoice>();
+  types.add<DemoCameraSwitch>();
+  types.add<AICarScript>();
+  types.add<AIBrakeSector>();
+  types.add<AIWheelCoillider>();
+  types.add<AICarDetector>();
+  types.add<AIPath>();
+  types.add<CarCameraScript>();
+  types.add<MouseOrbit_2>();
+  types.add<SkiddingScript>();
 }
 
 }  // namespace citybus

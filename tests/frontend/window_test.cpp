@@ -17,6 +17,7 @@
 #include "profile/database.h"
 #include "support/content_dir.h"
 #include "support/game_engine.h"
+#include "car_kit/ai_car_script.h"
 #include "car_kit/car_controle_script.h"
 #include "vehicle_extras/rotate.h"
 
@@ -339,6 +340,38 @@ TEST_F(WindowTest, TheCarKitDemoDrivesOnHeldKeysUnderItsSpeedometerAndReadOuts) 
             0.6);
   EXPECT_GT(share(*shot, 100, 50, 300, 130, Looks::Light), 0.03);
   EXPECT_LT(share(*shot, 100, 50, 300, 130, Looks::Light), 0.5);
+}
+
+// Pulling away hard on full lock, the car lays skid marks behind it, drawn on the road, while
+// the computer-driven cars go round.
+TEST_F(WindowTest, TheCarKitDemoShowsTheAICarsAndSkidMarksBehindAHardTurn) {
+  REQUIRE_VIRTUAL_DISPLAY();
+  auto engine = gameEngineOn(content.path());
+  auto front = open(*engine, "1 key w down\n1 key d down\n");
+  ASSERT_TRUE(front);
+  ASSERT_TRUE(engine->scenes().loadNow("CarKit Demo"));
+  for (int i = 0; i < 36; ++i) front->frame();
+  size_t marks = 0;
+  for (size_t i = 0; i < engine->world().rootCount(); ++i)
+    marks += engine->world().root(i).name() == "Mark";
+  EXPECT_GT(marks, 40u);
+  for (const char* name : {"AICar1", "AICar2"}) {
+    SceneObject* ai = engine->world().find(name);
+    ASSERT_TRUE(ai) << name;
+    EXPECT_GT(ai->getComponent<AICarScript>()->currentSpeed, 3) << name;
+  }
+  front->captureNextFrame();
+  front->frame();
+  auto shot = front->captured();
+  ASSERT_TRUE(shot);
+  // Below and behind the car the road shows the marks' near-black strips.
+  int dark = 0, all = 0;
+  for (int y = kHeight * 8 / 10; y < kHeight; ++y)
+    for (int x = kWidth / 4; x < kWidth * 3 / 4; ++x, ++all) {
+      const uint8_t* p = &shot->pixels()[(static_cast<size_t>(y) * shot->width() + x) * 4];
+      dark += p[0] < 60 && p[1] < 60 && p[2] < 60;
+    }
+  EXPECT_GT(double(dark) / all, 0.03);
 }
 
 }  // namespace

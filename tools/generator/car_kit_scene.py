@@ -1,7 +1,9 @@
 """The car kit's demo scene, "CarKit Demo": a loop of road on open ground with ramps and
-crates, and the kit's player car, in a desktop variant (keyboard axes) and a phone variant
-(touches and tilt) chosen by the scene's `DemoCarChoice`. Nothing of the bus game refers to it.
-Also the collision sound's template and the kit's meshes."""
+crates; the kit's player car, in a desktop variant (keyboard axes) and a phone variant
+(touches and tilt) chosen by the scene's `DemoCarChoice`, with skid marks under its wheels; two
+computer-driven cars going round the loop's waypoints, slowed by two brake zones before its
+bends; the chase camera and the orbit camera (C switches). Nothing of the bus game refers to
+it. Also the templates of the collision and skid sounds, and the kit's meshes."""
 
 import math
 
@@ -31,12 +33,21 @@ def _wheel(car, label, x, z, role, phone):
                   handBreakable=True, invertSteer=False,
                   wheelTransform="%s/%s/Model" % (car, label))
     return node(label, [
-        comp("WheelCollider", radius=WHEEL_RADIUS, suspensionDistance=0.2, suspensionSpring=3000,
-             suspensionDamper=300, mass=1, forceHeight=0.1, sidewaysExtremumSlip=0.5,
-             sidewaysExtremumValue=1.2, sidewaysAsymptoteSlip=2.5, sidewaysAsymptoteValue=0.9),
+        _wheel_collider(),
         script,
+        comp("SkiddingScript", skidSound="skid_sound", skidSmoke="%s/%s/Smoke" % (car, label),
+             markWidth=0.13, startSkid=True, skidMaterial="Materials/Skid"),
     ], [node("Model", [comp("MeshRenderer", mesh="carkit_wheel",
-                                materials=["Materials/Tyre"])])], position=[x, 0, z])
+                                materials=["Materials/Tyre"])]),
+        node("Smoke", [comp("MeshRenderer", mesh="carkit_smoke", materials=["Materials/Smoke"])]),
+        ], position=[x, 0, z])
+
+
+def _wheel_collider():
+    return comp("WheelCollider", radius=WHEEL_RADIUS, suspensionDistance=0.2,
+                suspensionSpring=3000, suspensionDamper=300, mass=1, forceHeight=0.1,
+                sidewaysExtremumSlip=0.5, sidewaysExtremumValue=1.2, sidewaysAsymptoteSlip=2.5,
+                sidewaysAsymptoteValue=0.9, forwardExtremumValue=1.2, forwardAsymptoteValue=1.0)
 
 
 def player_car(name, phone, position, yaw, active):
@@ -66,6 +77,58 @@ def player_car(name, phone, position, yaw, active):
                                    materials=["Materials/Flare"])], position=[0.45, 0.2, -2.0]),
     ] + [_wheel(name, *w, phone) for w in WHEELS],
         tag="Player", active=active, position=position, rotation=[0, yaw, 0])
+
+
+# The computer-driven cars: where each starts on the loop and the waypoint it heads for first.
+AI_CARS = [("AICar1", (-45, 20), 180, 5, [0.15, 0.35, 0.85]),
+           ("AICar2", (45, -12), 0, 1, [0.95, 0.75, 0.1])]
+# The brake zones on the two long straights, before the bends at their ends.
+BRAKE_ZONES = [("BrakeZone1", (45, 24)), ("BrakeZone2", (-45, -24))]
+
+
+def _path():
+    """The waypoints: the group itself is the first, at the loop's first corner, and its
+    children the rest, in order round the loop."""
+    first = LOOP[0]
+    return node("Path", [comp("AIPath", path=["Path"] + ["Path/W%d" % i for i in range(1, 8)])],
+                [node("W%d" % i, position=[LOOP[i][0] - first[0], 0, LOOP[i][1] - first[1]])
+                 for i in range(1, len(LOOP))],
+                position=[first[0], 0.5, first[1]])
+
+
+def ai_car(name, place, yaw, first_waypoint, paint):
+    wheels, models = [], []
+    for label, x, z, role in WHEELS:
+        wheels.append(node(label, [_wheel_collider()], position=[x, 0, z]))
+        models.append(node(label + "Model", [
+            comp("MeshRenderer", mesh="carkit_wheel", materials=["Materials/Tyre"]),
+            comp("AIWheelCoillider", myWheelCollider="%s/%s" % (name, label)),
+        ], position=[x, 0, z]))
+    return node(name, [
+        comp("RigidBody", mass=60, centerOfMass=[0, -0.1, 0]),
+        comp("BoxCollider", size=[1.7, 0.55, 3.8], center=[0, 0.4, 0]),
+        comp("AudioSource", clip="engine", loop=True, playOnAwake=True, volume=0.3),
+        comp("AICarScript", centerOfMass=[0, -0.1, 0], pathGroup="Path", maxSteer=15,
+             wheelFL=name + "/WheelFL", wheelFR=name + "/WheelFR", wheelRL=name + "/WheelRL",
+             wheelRR=name + "/WheelRR", currentPathObj=first_waypoint, distFromPath=20,
+             maxTorque=15, topSpeed=50, decellarationSpeed=10,
+             breakingMesh=name + "/BrakeLight", idleBreakLight="Materials/LightIdle",
+             activeBreakLight="Materials/LightBrake", isControll=True, gearRatio=GEARS),
+        comp("AICarDetector"),
+    ], [
+        node("Body", [comp("MeshRenderer", mesh="carkit_car", materials=[name + "/Paint"])]),
+        node("Paint", [comp("Material", color=paint)]),
+        node("BrakeLight", [comp("MeshRenderer", mesh="carkit_back_light",
+                                 materials=["Materials/LightIdle"])], position=[0, 0.45, -1.92]),
+    ] + wheels + models, tag="AI", position=[place[0], 0.6, place[1]], rotation=[0, yaw, 0])
+
+
+def _brake_zone(name, place):
+    # The zone brakes against the car's drive, which it leaves on; braking harder than the rear
+    # tyres grip would lock them, and a locked wheel reads no speed. So the zone is long.
+    return node(name, [comp("BoxCollider", isTrigger=True, size=[ROAD_WIDTH, 4, 48]),
+                       comp("AIBrakeSector", maxBreakTorque=35, minCarSpeed=30)],
+                position=[place[0], 1, place[1]])
 
 
 def _ramp(name, x, z, yaw):
@@ -98,6 +161,8 @@ def car_kit_scene():
             material("LightBrake", [2.5, 0.2, 0.15]),
             material("LightReverse", [2.2, 2.2, 2.2]),
             material("Flare", [2.5, 1.6, 0.4]),
+            material("Skid", [0.05, 0.05, 0.05, 0.75]),
+            material("Smoke", [0.6, 0.6, 0.6, 0.35]),
         ]),
         node("Light", [comp("Lighting", **LIGHT)]),
         node("Ground", [comp("PlaneCollider"), comp("MeshRenderer", mesh="plane",
@@ -111,12 +176,22 @@ def car_kit_scene():
         ]),
         player_car("PlayerCar", False, [45, 0.6, -30], 0, True),
         player_car("PhoneCar", True, [45, 0.6, -30], 0, False),
+        _path(),
+    ] + [ai_car(*c) for c in AI_CARS] + [
+        node("BrakeZones", children=[_brake_zone(*z) for z in BRAKE_ZONES]),
         node("Camera", [
             comp("Camera", fieldOfView=60, farClip=600),
-            comp("VehicleCamera", target="PlayerCar", distance=7, height=2.5, lookHeight=0.8),
-        ], position=[45, 3, -37]),
-        node("Setup", [comp("DemoCarChoice", phone=False, desktopCar="PlayerCar",
-                            phoneCar="PhoneCar", camera="Camera")]),
+            comp("CarCameraScript", car="PlayerCar", distance=6.4, height=1.4),
+        ], position=[45, 2, -36.4]),
+        node("OrbitCamera", [
+            comp("Camera", fieldOfView=60, farClip=600),
+            comp("MouseOrbit_2", target="PlayerCar", distance=10),
+        ], active=False, position=[45, 4, -40], rotation=[20, 0, 0]),
+        node("Setup", [
+            comp("DemoCarChoice", phone=False, desktopCar="PlayerCar", phoneCar="PhoneCar",
+                 chaseCamera="Camera", orbitCamera="OrbitCamera"),
+            comp("DemoCameraSwitch", cameras=["Camera", "OrbitCamera"]),
+        ]),
     ]
     return {"objects": objects}
 
@@ -126,6 +201,14 @@ def collision_sound_template():
     return {"object": node("collision_sound", [
         comp("AudioSource", clip="crash", playOnAwake=True, volume=0.7),
         comp("DestroyTimerScript", destroyAfter=1),
+    ])}
+
+
+def skid_sound_template():
+    """A short squeal where a wheel skids; it removes itself once heard."""
+    return {"object": node("skid_sound", [
+        comp("AudioSource", clip="skid", playOnAwake=True, volume=0.25),
+        comp("DestroyTimerScript", destroyAfter=0.3),
     ])}
 
 
@@ -172,6 +255,15 @@ def flare():
     return m
 
 
+def smoke():
+    """A faint puff lying on the ground under a wheel."""
+    m = Mesh()
+    pts = [(0.35 * math.cos(2 * math.pi * k / 12), 0.35 * math.sin(2 * math.pi * k / 12))
+           for k in range(12)]
+    m.flat(pts, 0.0, WHITE)
+    return m
+
+
 def unit_box():
     m = Mesh()
     m.box((0, 0, 0), (1, 1, 1), WHITE, top=(0.9, 0.9, 0.9))
@@ -208,4 +300,4 @@ def track():
 
 KIT_MESHES = [("carkit_car", car_body), ("carkit_wheel", car_wheel),
               ("carkit_back_light", back_light), ("carkit_flare", flare),
-              ("carkit_box", unit_box), ("carkit_track", track)]
+              ("carkit_box", unit_box), ("carkit_track", track), ("carkit_smoke", smoke)]

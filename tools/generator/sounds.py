@@ -1,6 +1,7 @@
 """The game's sounds, written as WAV files (16-bit mono PCM) under content/sounds/: the engine's
 hum, which loops and whose pitch the game follows to the engine speed, the horn, the door chime,
-the click of a button and the car kit's knock of a collision."""
+the click of a button and the car kit's knock of a collision
+and squeal of a skid."""
 
 import math
 import os
@@ -70,9 +71,22 @@ def crash():
     return out
 
 
+def skid():
+    """A tyre's short squeal: two close high notes wavering, fading in and out."""
+    n = int(RATE * 0.25)
+    out = []
+    for i in range(n):
+        t = i / RATE
+        env = min(1, t / 0.03) * min(1, (0.25 - t) / 0.08)
+        f = 1250 + 60 * math.sin(2 * math.pi * 9 * t)
+        out.append(env * 0.3 * (math.sin(2 * math.pi * f * t) + 0.5 * math.sin(2 * math.pi * 1.5 * f * t)))
+    return out
+
+
 def write_sounds():
     write_wav("engine", engine_hum())
     write_wav("horn", horn())
     write_wav("door_chime", door_chime())
     write_wav("click", click())
     write_wav("crash", crash())
+    write_wav("skid", skid())

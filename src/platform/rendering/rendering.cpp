@@ -76,6 +76,38 @@ void Renderer::describe(TypeBuilder<Renderer>& t) {
   describeMaterials(t);
 }
 
+void Mesh::recalculateNormals() {
+  normals.assign(vertices.size(), Vec3{});
+  const size_t n = vertices.size();
+  for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
+    int a = triangles[i], b = triangles[i + 1], c = triangles[i + 2];
+    if (a < 0 || b < 0 || c < 0 || static_cast<size_t>(a) >= n || static_cast<size_t>(b) >= n ||
+        static_cast<size_t>(c) >= n)
+      continue;
+    Vec3 face = cross(vertices[b] - vertices[a], vertices[c] - vertices[a]);
+    normals[a] += face;
+    normals[b] += face;
+    normals[c] += face;
+  }
+  for (Vec3& v : normals) v = v.normalized();
+}
+
+const Mesh* MeshRenderer::runTimeMesh() const {
+  const MeshFilter* f = filter_.get();
+  return f ? f->mesh.get() : nullptr;
+}
+
+void MeshRenderer::onEnable() {
+  Renderer::onEnable();
+  filter_ = Ref<MeshFilter>(getComponent<MeshFilter>());
+}
+
+void MeshFilter::onEnable() {
+  if (auto* r = getComponent<MeshRenderer>()) r->filter_ = Ref<MeshFilter>(this);
+}
+
+void MeshFilter::describe(TypeBuilder<MeshFilter>& t) { t.name("MeshFilter"); }
+
 void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
   t.name("MeshRenderer");
   describeMaterials(t);

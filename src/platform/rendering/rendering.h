@@ -3,6 +3,7 @@
 // and the quality settings. The game sets it; a front end draws from it.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -70,11 +71,53 @@ class Renderer : public Behaviour {
   size_t slot_ = 0;  // position in the render list while live
 };
 
+// A mesh made at run time: vertices with their normals and texture coordinates, and triangles
+// as triples of vertex indices. Whoever changes it calls `changed()`, so that a front end
+// knows to take it anew.
+class Mesh {
+ public:
+  std::vector<Vec3> vertices;
+  std::vector<Vec3> normals;
+  std::vector<Vec2> uv;
+  std::vector<int> triangles;
+
+  // Each vertex's normal from the faces that share it: (b - a) x (c - a) of each triangle
+  // (a, b, c), weighted by its area. A vertex of no face with an area keeps a zero normal.
+  void recalculateNormals();
+  void changed() { ++version_; }
+  uint64_t version() const { return version_; }
+
+ private:
+  uint64_t version_ = 0;
+};
+
+class MeshFilter;
+
 class MeshRenderer : public Renderer {
  public:
-  std::string mesh;  // name of the mesh in the content
+  std::string mesh;  // name of the mesh in the content, when no mesh filter gives one
+
+  // The mesh made at run time that the object's mesh filter holds, or null.
+  const Mesh* runTimeMesh() const;
+
+  void onEnable() override;
 
   static void describe(TypeBuilder<MeshRenderer>& t);
+
+ private:
+  friend class MeshFilter;
+  Ref<MeshFilter> filter_;
+};
+
+// Holds a mesh made at run time for the mesh renderer on the same object, which draws it in
+// place of a named mesh of the content. Such meshes are drawn without culling their backs.
+class MeshFilter : public Component {
+ public:
+  std::shared_ptr<Mesh> mesh;
+
+  void onEnable() override;
+
+  static void describe(TypeBuilder<MeshFilter>& t);
 };
 
 class Camera : public Behaviour {

@@ -112,9 +112,6 @@ Component::Component() : anchor_(std::make_shared<detail::Anchor>()) {
 Component::~Component() { anchor_->target = nullptr; }
 
 Transform& Component::transform() const { return object_->transform(); }
-World& Component::world() const { return object_->world(); }
-Engine& Component::engine() const { return object_->world().engine(); }
-const GameClock& Component::clock() const { return object_->world().clock(); }
 
 void Component::refreshLive() {
   if (object_) object_->world().updateLive(*this);
@@ -456,17 +453,24 @@ void World::destroy(Component& component) { destroyComponentQueue_.emplace_back(
 
 void World::keepAcrossLoads(SceneObject& object) { object.root().survives_ = true; }
 
+// Roots destroyed here leave holes, closed in one pass at the end: many short-lived roots
+// (skid marks) would otherwise each shift the whole list down.
 void World::flushDestroyed() {
+  if (destroyQueue_.empty() && destroyComponentQueue_.empty()) return;
+  flushing_ = true;
   while (!destroyQueue_.empty() || !destroyComponentQueue_.empty()) {
-    std::vector<Ref<Component>> comps;
-    comps.swap(destroyComponentQueue_);
-    for (auto& r : comps)
+    flushComponents_.swap(destroyComponentQueue_);
+    for (auto& r : flushComponents_)
       if (Component* c = r.get()) destroyComponentNow(*c);
-    std::vector<Ref<SceneObject>> objs;
-    objs.swap(destroyQueue_);
-    for (auto& r : objs)
+    flushComponents_.clear();
+    flushObjects_.swap(destroyQueue_);
+    for (auto& r : flushObjects_)
       if (SceneObject* o = r.get()) destroyNow(*o);
+    flushObjects_.clear();
   }
+  flushing_ = false;
+  if (rootHoles_) std::erase_if(roots_, [](const auto& r) { return !r; });
+  rootHoles_ = false;
 }
 
 void World::destroyAllButKept() {
@@ -514,7 +518,10 @@ void World::detach(SceneObject& o) {
   auto it = std::find_if(from.begin(), from.end(), [&](auto& p) { return p.get() == &o; });
   if (it == from.end()) return;
   std::unique_ptr<SceneObject> doomed = std::move(*it);
-  from.erase(it);
+  if (flushing_ && &from == &roots_)
+    rootHoles_ = true;
+  else
+    from.erase(it);
 }
 
 namespace {
@@ -544,21 +551,21 @@ SceneObject* World::find(std::string_view nameOrPath) const {
   if (slash != std::string_view::npos) {
     std::string_view rootName = nameOrPath.substr(0, slash);
     for (const auto& r : roots_) {
-      if (r->name() != rootName || !r->activeSelf()) continue;
+      if (!r || r->name() != rootName || !r->activeSelf()) continue;
       SceneObject* f = r->findChild(nameOrPath.substr(slash + 1));
       if (f && f->activeInHierarchy()) return f;
     }
     return nullptr;
   }
   for (const auto& r : roots_)
-    if (SceneObject* f = findByName(*r, nameOrPath)) return f;
+    if (SceneObject* f = r ? findByName(*r, nameOrPath) : nullptr) return f;
   return nullptr;
 }
 
 SceneObject* World::findWithTag(std::string_view tag) const {
   std::vector<SceneObject*> out;
   for (const auto& r : roots_) {
-    findByTag(*r, tag, true, out);
+    if (r) findByTag(*r, tag, true, out);
     if (!out.empty()) return out.front();
   }
   return nullptr;
@@ -566,7 +573,8 @@ SceneObject* World::findWithTag(std::string_view tag) const {
 
 std::vector<SceneObject*> World::findAllWithTag(std::string_view tag) const {
   std::vector<SceneObject*> out;
-  for (const auto& r : roots_) findByTag(*r, tag, false, out);
+  for (const auto& r : roots_)
+    if (r) findByTag(*r, tag, false, out);
   return out;
 }
 

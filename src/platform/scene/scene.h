@@ -340,6 +340,11 @@ class World {
   std::vector<Ref<Component>> startQueue_;
   std::vector<Ref<SceneObject>> destroyQueue_;
   std::vector<Ref<Component>> destroyComponentQueue_;
+  // Kept, so that a frame's flush does not allocate.
+  std::vector<Ref<SceneObject>> flushObjects_;
+  std::vector<Ref<Component>> flushComponents_;
+  bool flushing_ = false;
+  bool rootHoles_ = false;  // destroyed roots left as empty slots until the flush ends
 };
 
 // ---- templates -------------------------------------------------------------------------
@@ -477,6 +482,11 @@ T* SceneObject::getComponentInParent(bool includeInactive) const {
   return nullptr;
 }
 
+// Inline, since per-frame hooks of many small components ask for them every frame.
+inline World& Component::world() const { return object_->world(); }
+inline Engine& Component::engine() const { return object_->world().engine(); }
+inline const GameClock& Component::clock() const { return object_->world().clock(); }
+
 template <class T>
 T* Component::getComponent() const {
   return object_->getComponent<T>();
@@ -485,14 +495,15 @@ T* Component::getComponent() const {
 template <class T>
 T* World::findObjectOfType(bool includeInactive) const {
   for (const auto& r : roots_)
-    if (auto* t = r->getComponentInChildren<T>(includeInactive)) return t;
+    if (auto* t = r ? r->getComponentInChildren<T>(includeInactive) : nullptr) return t;
   return nullptr;
 }
 
 template <class T>
 std::vector<T*> World::findObjectsOfType(bool includeInactive) const {
   std::vector<T*> out;
-  for (const auto& r : roots_) r->collect(includeInactive, false, out);
+  for (const auto& r : roots_)
+    if (r) r->collect(includeInactive, false, out);
   return out;
 }
 

@@ -21,6 +21,7 @@ Engine::Engine(EngineOptions options) : Engine(std::move(options), WithoutKinds{
 void registerPlatformTypes(TypeRegistry& types) {
   types.add<Material>();
   types.add<MeshRenderer>();
+  types.add<MeshFilter>();
   types.add<Camera>();
   types.add<Headlight>();
   types.add<LensDirt>();

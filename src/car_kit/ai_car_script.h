@@ -1,0 +1,57 @@
+#pragma once
+// A computer-driven car of the kit, on its root beside the rigid body and the engine's audio
+// source: it steers its front wheels toward the current waypoint of `pathGroup` and drives its
+// rear wheels up to `topSpeed`, unless a brake zone has taken them over (`inSector`). Its brake
+// light shows while a zone brakes it; its engine's pitch follows the gear.
+
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/physics.h"
+#include "platform/rendering.h"
+#include "platform/scene.h"
+
+namespace citybus {
+
+class AICarScript : public Component {
+ public:
+  Vec3 centerOfMass;
+  std::vector<Ref<SceneObject>> path;  // built at start
+  Ref<SceneObject> pathGroup;
+  float maxSteer = 15;
+  Ref<WheelCollider> wheelFL, wheelFR, wheelRL, wheelRR;
+  int currentPathObj = 0;
+  float distFromPath = 20;
+  float maxTorque = 50;
+  float currentSpeed = 0;
+  float topSpeed = 150;
+  float decellarationSpeed = 10;
+  Ref<Renderer> breakingMesh;
+  Ref<Material> idleBreakLight, activeBreakLight;
+  bool isBreaking = false;
+  bool inSector = false;
+  bool isControll = true;
+  std::vector<int> gearRatio;
+
+  // Sets the brake torque of both rear wheels.
+  void brakeRear(float torque);
+  // What `Move` does once it has read the speed: nothing while a zone brakes the car; above
+  // the top speed no drive and the rear wheels braked, else full drive and no brake.
+  void driveRearWheels();
+
+  void onStart() override;
+  void onFrame() override;
+
+  void GetPath();
+  void GetSteer();
+  void Move();
+  void BreakingEffect();
+  void EngineSound();
+
+  static void describe(TypeBuilder<AICarScript>& t);
+
+ private:
+  Ref<AudioSource> engine_;
+};
+
+}  // namespace citybus
