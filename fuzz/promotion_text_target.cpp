@@ -41,17 +41,20 @@ int promotionText(const std::uint8_t* data, std::size_t size) {
   auto& raw = button.addComponent<RawImage>();
   auto& promo = button.addComponent<LoadCp>();
   promo.YourRawImage = Ref<RawImage>(&raw);
+  // The engine lives from input to input, and so does its record of opened addresses.
+  const auto& opened = engine.service<Application>().openedAddresses();
+  const size_t before = opened.size();
   promo.OpenLink();
 
-  const auto& opened = engine.service<Application>().openedAddresses();
-  if (!opened.empty()) {
+  if (opened.size() > before + 1) std::abort();
+  if (opened.size() == before + 1) {
     // Only an https or store address, whole and without spaces or control characters.
     std::string link = opened.back();
     for (char& c : link) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (link.size() > 2048 || !visible(link) || link.find(' ') != std::string::npos ||
         (link.rfind("https://", 0) != 0 && link.rfind("market://", 0) != 0))
       std::abort();
-    if (analytics.events().empty() || analytics.events().back().size() > kMaxEventName ||
+    if (analytics.events().size() != 1 || analytics.events().back().size() > kMaxEventName ||
         !visible(analytics.events().back()))
       std::abort();
   } else if (!analytics.events().empty()) {

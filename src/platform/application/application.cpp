@@ -31,7 +31,10 @@ const char* refusal(std::string_view address) {
   if (address.size() > kMaxAddress) return "it is too long";
   for (char c : address) {
     const auto u = static_cast<unsigned char>(c);
-    if (u <= 0x20 || u == 0x7f) return "it holds a space or a control character";
+    // Beyond ASCII a byte may be a control character or half a letter; an address spells such
+    // letters percent-encoded.
+    if (u <= 0x20 || u >= 0x7f)
+      return "it holds a space, a control character or a byte beyond ASCII";
   }
   return nullptr;
 }

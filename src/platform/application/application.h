@@ -2,8 +2,9 @@
 // The application itself (`engine.service<Application>()`): its identifier and version, a
 // request to quit, and opening an address outside the game (a store page, the maker's page).
 //
-// Only https addresses and the store's own "market://" scheme are opened; anything else is
-// refused with a warning. A window that is online (`citybus play --online`) hands an accepted
+// Only https addresses and the store's own "market://" scheme are opened, of at most 2048
+// visible ASCII characters (no spaces, no control characters); anything else is refused with
+// a warning. A window that is online (`citybus play --online`) hands an accepted
 // address to the system's opener as one argument of its own (no shell sees it); any other run
 // opens nothing, since a browser would reach beyond this machine. Either way every accepted
 // address is recorded, so a test can see what would have opened.
