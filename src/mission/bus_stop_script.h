@@ -2,9 +2,15 @@
 // A bus stop: shows a random passenger group when it becomes the target, and when its zone
 // reports the bus stopped, plays the 4-second boarding scene with driving control taken away,
 // tells the route controller, and resets its passengers 10 seconds after the scene.
+//
+// The boarding scene, seen from the kerb: the bus's doors (its material loader's) slide open
+// with the stop's door chime, the passengers walk one after another to the nearest door and
+// go in, and the doors close before the driving resumes.
 
 #include <string>
+#include <vector>
 
+#include "platform/math.h"
 #include "platform/scene.h"
 
 namespace citybus {
@@ -24,6 +30,7 @@ class BusStopScript : public Component {
   Ref<BusStopAreaScript> area;
 
   void onStart() override;
+  void onFrame() override;
   void EnableAnimation();
   void StopDetected(BusStopAreaScript& area);
   void ResetAnimation();
@@ -34,9 +41,18 @@ class BusStopScript : public Component {
   static void describe(TypeBuilder<BusStopScript>& t);
 
  private:
+  struct Moving {
+    Ref<SceneObject> object;
+    Vec3 home;  // local position before the scene
+  };
   bool boarding_ = false;
+  float sceneTime_ = 0;
+  std::vector<Moving> doors_;
+  std::vector<Moving> walkers_;
   StartPointScript* route() const;
   void showChild(const std::string& name, bool on);
+  void startScene(SceneObject* bus);
+  void sendWalkersHome();
 };
 
 }  // namespace citybus

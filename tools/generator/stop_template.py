@@ -23,6 +23,8 @@ def stop_template(name, along_x):
         passengers.append(node("Passengers%d" % g, children=people, active=False))
     return {"object": node(name, [
         comp("BusStopScript", animationNumber=3, animationTag="Passengers"),
+        # The door chime, which the boarding scene plays as the doors open.
+        comp("AudioSource", clip="door_chime"),
     ], [
         # The shelter and the sign are solid: a bus that runs into one stops.
         node("Shelter", [comp("MeshRenderer", mesh="bus_shelter", materials=[mats + "Shelter"]),
@@ -42,8 +44,10 @@ def stop_template(name, along_x):
             node("Area", [comp("MeshRenderer", mesh="stop_area", materials=[mats + "Area"])],
                  scale=[ZONE_SIZE[0], 1, ZONE_SIZE[2]]),
         ], position=[0, 0, STOP_FROM_LANE]),
-        node("AnimationCamera", [comp("Camera", fieldOfView=45)], active=False,
-             position=[7, 2.2, 9], rotation=[8, 215, 0]),
+        # On the kerb, ahead of the bus and facing back along its door side, so that the
+        # passengers are seen walking in.
+        node("AnimationCamera", [comp("Camera", fieldOfView=50)], active=False,
+             position=[11, 2.6, -0.6], rotation=[8, 288, 0]),
     ] + passengers + [
         node("Materials", children=[
             material("Shelter", [0.55, 0.6, 0.65]),
