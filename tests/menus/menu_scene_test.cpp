@@ -352,6 +352,28 @@ TEST_F(MenuContent, EscInTheMenuClosesPanelsGoesBackAndAsksBeforeQuitting) {
   EXPECT_FALSE(engine.service<Application>().quitRequested());
 }
 
+// Every button of the main screen answers a press at its middle, where a player presses it:
+// nothing laid over it takes the press.
+TEST_F(MenuContent, EachButtonOfTheMainScreenTakesAPressAtItsMiddle) {
+  openMenuPastFirstRun();
+  if (shows("Canvas/DailyReward")) press("Canvas/DailyReward/Close");
+  Interface& ui = engine.service<Interface>();
+  ui.layout(1280, 720);
+  int buttons = 0;
+  for (const PlacedElement& e : ui.placed()) {
+    if (!e.object || !e.object->getComponent<Button>() ||
+        e.object->parent() != engine.world().find("Canvas/MainScreen"))
+      continue;
+    ++buttons;
+    const PlacedElement* top = ui.hit(e.rect.x + e.rect.width / 2, e.rect.y + e.rect.height / 2);
+    EXPECT_TRUE(top && top->object.get() == e.object.get())
+        << e.object->name() << " is covered by " << (top ? top->object->name() : "nothing");
+  }
+  EXPECT_GE(buttons, 8);
+  press("Canvas/MainScreen/About");
+  EXPECT_TRUE(shows("Canvas/AboutPanel"));
+}
+
 TEST_F(MenuContent, EachButtonOfTheMissionMenuStandsForItsOwnMissionOrFreeMap) {
   openMenu();
   auto& levels = *engine.world().findObjectOfType<LevelMenuController>(true);
