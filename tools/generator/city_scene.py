@@ -156,8 +156,11 @@ def city_scene(city):
             ], position=[r3(x), 0, r3(z)], rotation=[0, s["start"].yaw(), 0]),
             # The counter, the read-out and the map follow one route, so each set-up brings
             # its own, shown with it.
+            # The countdown sits below the top banner, on a dark plate so it reads over the sky.
             node("Hud", [comp("Canvas", sortOrder=0)], [
-                text("Counter", "", ((0.42, 0.9), (0.58, 0.98)), 34,
+                node("CounterPlate", [layout((0.445, 0.8), (0.555, 0.89)),
+                                      comp("Image", color=[0, 0, 0, 0.45])]),
+                text("Counter", "", ((0.42, 0.8), (0.58, 0.89)), 34,
                      extra=[comp("BackDownCounterScript", startPoint=base + "/StartPoint")]),
             ] + _readout(base) + [_map(base)]),
         ], active=False))
