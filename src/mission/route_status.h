@@ -34,13 +34,16 @@ const char* zoneStateName(ZoneState state);
 
 // The zone of the stop the route asks for now.
 struct StopZone {
-  // The zone's object: where it stands; the bus must face its yaw plus 90 degrees.
+  // The zone's object: where it stands; the bus must face its yaw plus 90 degrees. Valid in the
+  // frame the status was taken in only (ask for a fresh status each frame).
   SceneObject* object = nullptr;
   Vec2 tolerance;  // half-sizes of its tolerance box along world X (x) and world Z (y)
   float maxSpeed = 0;
   ZoneState state = ZoneState::Closed;
 };
 
+// A snapshot of the running route, taken by `status()`: its values describe that moment and its
+// pointers live until the end of that frame.
 struct RouteStatus {
   int stopsDone = 0;
   int stopsWanted = 0;  // 0 on a free map, whose route has no end
@@ -49,7 +52,9 @@ struct RouteStatus {
   RouteOutcome outcome = RouteOutcome::Driving;
   float timeLimit = 0;  // as armed at the route's start
   float timeLeft = 0;
-  SceneObject* bus = nullptr;  // the player's bus, once the route has spawned it
+  // The player's bus, once the route has spawned it; like the zone's object, valid in the frame
+  // the status was taken in only.
+  SceneObject* bus = nullptr;
   // The stop just made is playing its boarding scene (the route already asks for the next).
   bool boarding = false;
 };

@@ -201,6 +201,9 @@ struct ContactPoint {
   float separation = 0;  // negative while the shapes overlap
 };
 
+// What a collision hook hears. It lives for that call only: its colliders may be destroyed by
+// the end of the frame, and its contact points belong to the step that found them (keep a
+// Ref<Collider> or copy the points to hold on to them).
 struct Collision {
   Collider* thisCollider = nullptr;
   Collider* collider = nullptr;  // the other collider

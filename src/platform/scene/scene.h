@@ -120,21 +120,53 @@ class Component {
 
   template <class T> T* getComponent() const;
 
-  // Lifecycle hooks; the frame loop calls only those a type overrides.
+  // Hooks; the frame loop calls only those a type overrides. Each says when it runs, what
+  // already exists and what may be gone.
+  //
+  // Once, when its object first is active in the hierarchy. Made in code: the components added
+  // before it exist. Loaded from a file: every object and component of the load exists and its
+  // references are resolved; parents create before children.
   virtual void onCreate() {}
+  // After creation and each time the component goes live again (switched on, or its object
+  // activated). Not yet started on the first time.
   virtual void onEnable() {}
+  // Once, at the start of the first frame after it went live, before its first frame hook;
+  // everything created with it has run its create and enable hooks.
   virtual void onStart() {}
+  // Every frame while live, after the frame's physics steps; clock().deltaTime() is the scaled
+  // frame time (0 at time scale 0).
   virtual void onFrame() {}
+  // Every physics step of 0.02 s of game time while live (none at time scale 0), before the
+  // physics world steps, so forces set here act in that step.
   virtual void onPhysicsStep() {}
+  // Every frame while live, after every frame hook and the delayed calls and routines due.
   virtual void onLateFrame() {}
+  // When it stops being live (switched off, its object deactivated, or before destruction).
+  // Other components of its object may already be disabled.
   virtual void onDisable() {}
+  // Once, at the end of the frame its destruction was marked in (or when its world ends), after
+  // its disable hook; other components of its object may already be destroyed, and Refs to it
+  // read empty from now on.
   virtual void onDestroy() {}
+  // Every physics step while a trigger volume of this object overlaps `other` (physics.h);
+  // `other` is valid for this call only.
   virtual void onTriggerStay(Collider& other) {}
+  // Once when they stop overlapping, also when either is switched off or destroyed: then only
+  // the remaining side hears it. `other` is valid for this call only and may be dying.
   virtual void onTriggerExit(Collider& other) {}
+  // In the physics step in which a solid collider of this object begins to touch another;
+  // `collision` lives for this call only (physics.h).
   virtual void onCollision(const Collision& collision) {}
+  // Every frame while live, last of the hooks (after inverse kinematics): draws this frame's
+  // immediate-mode labels and buttons (the Overlay).
   virtual void onOverlay() {}
+  // Every frame while live, after the late frame hooks: sets this frame's inverse-kinematics
+  // goals, which the animation system applies after every component has set its own.
   virtual void onInverseKinematics() {}
+  // A press landed on this object's interface element, between frames, after the element's
+  // button or toggle ran its bindings; not heard when those hid or destroyed the element.
   virtual void onPress() {}
+  // That press ended, wherever the pointer was; the element may have been hidden meanwhile.
   virtual void onRelease() {}
 
   const std::shared_ptr<detail::Anchor>& anchor() const { return anchor_; }
