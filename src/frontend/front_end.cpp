@@ -170,7 +170,6 @@ bool FrontEnd::frame() {
   double start = now();
   pollEvents();
   runScript();
-  if (input_->takeControlPress()) sound_->playOnce("click");
   input_->hold(interface_->ads().covered());
   input_->update();
   int w = 0, h = 0;

@@ -69,11 +69,9 @@ float InputFeed::keyAxis(const char* plus1, const char* plus2, const char* minus
 void InputFeed::press(float x, float y) {
   pointer_ = {x, y, true};
   if (held_) return;
-  if (SceneObject* took = engine_.service<Interface>().press(x, y)) {
-    pressedControl_ = pressedControl_ || took->getComponent<Button>() || took->getComponent<Toggle>();
+  if (SceneObject* took = engine_.service<Interface>().press(x, y))
     // A native ad's icon is the ad network's to answer.
     SimulatedFirstAdNetwork::of(engine_).pressed(*took);
-  }
   engine_.service<Overlay>().click(x, y);
   touches_.push_back({kMouseTouch, x, y, Touch::Phase::Began});
 }

@@ -47,8 +47,6 @@ class InputFeed {
   // Writes the axes, buttons and touches of this frame into the engine's input.
   void update();
   const PointerState& pointer() const { return pointer_; }
-  // Whether a press reached a button or toggle since the last call.
-  bool takeControlPress() { return std::exchange(pressedControl_, false); }
 
  private:
   float keyAxis(const char* plus1, const char* plus2, const char* minus1, const char* minus2) const;
@@ -63,7 +61,6 @@ class InputFeed {
   std::vector<_SDL_GameController*> controllers_;
   _SDL_Sensor* accelerometer_ = nullptr;
   PointerState pointer_;
-  bool pressedControl_ = false;
   bool held_ = false;
   std::vector<Touch> touches_;
 };

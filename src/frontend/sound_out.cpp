@@ -53,13 +53,11 @@ SoundOut::SoundOut(Engine& engine) : engine_(engine) {
   }
   device_ = device;
   context_ = context;
-  alGenSources(1, &effect_);
 }
 
 SoundOut::~SoundOut() {
   if (!context_) return;
   for (auto& [s, v] : voices_) alDeleteSources(1, &v.id);
-  alDeleteSources(1, &effect_);
   for (auto& [name, id] : buffers_)
     if (id) alDeleteBuffers(1, &id);
   alcMakeContextCurrent(nullptr);
@@ -119,15 +117,6 @@ void SoundOut::update(bool muted) {
     alDeleteSources(1, &entry.second.id);
     return true;
   });
-}
-
-void SoundOut::playOnce(const std::string& clip) {
-  if (!context_) return;
-  if (ALuint b = buffer(clip)) {
-    alSourceStop(effect_);
-    alSourcei(effect_, AL_BUFFER, static_cast<ALint>(b));
-    alSourcePlay(effect_);
-  }
 }
 
 }  // namespace citybus

@@ -25,8 +25,6 @@ class SoundOut {
   // Brings the voices in line with the sources playing now; `muted` silences them all (a
   // full-screen ad is showing).
   void update(bool muted = false);
-  // A sound of the front end itself (the press of a button), once.
-  void playOnce(const std::string& clip);
 
  private:
   struct Voice {
@@ -42,7 +40,6 @@ class SoundOut {
   void* context_ = nullptr;
   std::unordered_map<std::string, unsigned> buffers_;  // 0: unreadable
   std::unordered_map<const AudioSource*, Voice> voices_;
-  unsigned effect_ = 0;
   unsigned long frame_ = 0;
 };
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio.h"
+#include "platform/click_sound.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene_manager.h"
@@ -307,6 +309,49 @@ TEST(Interface, APictureInsideAButtonPassesThePressToTheButton) {
   EXPECT_EQ(ui.hit(640, 360)->object.get(), &card);
   EXPECT_EQ(ui.press(640, 360), &card);
   EXPECT_TRUE(pressed.isOn());
+}
+
+TEST(Interface, EveryPressOnAButtonOrToggleSoundsTheScenesClickAndOthersDoNot) {
+  Engine engine;
+  SceneObject& root = engine.world().create("Canvas");
+  root.addComponent<Canvas>();
+  auto element = [&](const char* name, float left, float right) -> SceneObject& {
+    SceneObject& o = engine.world().create(name, &root);
+    auto& rect = o.addComponent<RectLayout>();
+    rect.anchorMin = {left, 0};
+    rect.anchorMax = {right, 1};
+    o.addComponent<Image>();
+    return o;
+  };
+  element("Play", 0, 0.25f).addComponent<Button>();
+  element("Locked", 0.25f, 0.5f).addComponent<Button>().interactable = false;
+  element("Sound", 0.5f, 0.75f).addComponent<Toggle>();
+  element("Picture", 0.75f, 1);
+  auto& ui = engine.service<Interface>();
+  ui.layout(1280, 720);
+  ui.press(100, 100);  // no click sound in the scene: nothing plays, nothing breaks
+  ui.release();
+
+  SceneObject& clicks = engine.world().create("ClickSound");
+  auto& source = clicks.addComponent<AudioSource>();
+  source.clip = "click";
+  source.clipLength = 0.03f;
+  clicks.addComponent<ClickSound>();
+  struct Case {
+    float x;
+    bool clicks;
+  };
+  for (const Case& c : std::vector<Case>{{100, true}, {400, true}, {700, true}, {1100, false}}) {
+    SCOPED_TRACE(c.x);
+    source.stop();
+    ui.press(c.x, 100);
+    ui.release();
+    EXPECT_EQ(source.isPlaying(), c.clicks);
+  }
+
+  // A click that has played ends with its clip.
+  engine.runFor(0.1f);
+  EXPECT_FALSE(source.isPlaying());
 }
 
 }  // namespace

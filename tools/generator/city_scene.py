@@ -3,8 +3,8 @@ the level selector with one set-up per mission or free map played there."""
 
 from .meshes import street_mesh_name
 from .confirm_dialog import confirm_dialog
-from .nodes import (binding, bound_button, button, comp, layout, loading_panel, material,
-                    node, panel_image, text)
+from .nodes import (binding, bound_button, button, click_sound, comp, layout, loading_panel,
+                    material, node, panel_image, text)
 from .options_panel import dil, options_panel
 from .rounding import r3
 from .stop_template import STOP_FROM_LANE
@@ -170,6 +170,7 @@ def city_scene(city):
         comp("MeshRenderer", mesh="selector_marker", materials=["Materials/StartMarker"]),
     ], setups))
     objects.append(dil())
+    objects.append(click_sound())
     return {"objects": objects}
 
 

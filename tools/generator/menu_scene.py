@@ -12,8 +12,8 @@ from .confirm_dialog import confirm_dialog
 from .daily_reward_panel import daily_reward_panel
 from .mission_cards import mission_card
 from .missions import FREE_MAPS
-from .nodes import (binding, bound_button, button, comp, layout, loading_panel, node,
-                    panel_image, sound_button, text)
+from .nodes import (binding, bound_button, button, click_sound, comp, layout, loading_panel,
+                    node, panel_image, sound_button, text)
 from .options_panel import dil, options_panel
 from .quiz_panel import quiz_panel
 from .rounding import r3
@@ -57,6 +57,7 @@ def menu_scene(cards):
         _first_run_canvas(),
         dil(),
         _back_key(),
+        click_sound(),
     ]}
 
 

@@ -92,3 +92,9 @@ def loading_panel(prefix):
                                                           fillAmount=0.0)]),
         text("Percent", "0", ((0.45, 0.15), (0.55, 0.22)), 28),
     ], active=False)
+
+
+def click_sound():
+    """The sound every press on a button or toggle of the scene makes."""
+    return node("ClickSound", [comp("AudioSource", clip="click", clipLength=0.03),
+                               comp("ClickSound")])

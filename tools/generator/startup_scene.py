@@ -5,7 +5,7 @@ cross-promotion manager and the analytics come with the scene; the manager and t
 survive into the menu, as the ad layer does."""
 
 from .ad_screens import ads_object
-from .nodes import button, comp, layout, node, text
+from .nodes import button, click_sound, comp, layout, node, text
 from .options_panel import dil
 from .promotion import promotion_manager
 
@@ -31,6 +31,7 @@ def startup_scene():
         node("Probe", [comp("InternetChecker", pingAddress=PING_ADDRESS)]),
         promotion_manager(),
         dil(),
+        click_sound(),
     ]}
 
 

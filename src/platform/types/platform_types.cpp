@@ -1,6 +1,7 @@
 #include "platform/analytics.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
+#include "platform/click_sound.h"
 #include "platform/engine.h"
 #include "platform/engine_sound.h"
 #include "platform/event_system.h"
@@ -37,6 +38,7 @@ void registerPlatformTypes(TypeRegistry& types) {
   types.add<StandaloneInputModule>();
   types.add<ShowHide>();
   types.add<SceneLoader>();
+  types.add<ClickSound>();
   types.add<Animator>();
   types.add<AnimatorPoses>();
   types.add<IkArm>();

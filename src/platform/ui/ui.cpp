@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/click_sound.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 
@@ -234,12 +235,17 @@ SceneObject* Interface::press(float x, float y) {
   if (!top) return nullptr;
   SceneObject& o = *top->object;
   held_ = Ref<SceneObject>(&o);
-  if (auto* b = o.getComponent<Button>(); b && b->enabled()) b->click();
-  else if (auto* t = o.getComponent<Toggle>(); t && t->enabled()) t->click();
+  auto* button = o.getComponent<Button>();
+  auto* toggle = o.getComponent<Toggle>();
+  if ((button || toggle) && !clicks_.empty()) clicks_.back()->play();
+  if (button && button->enabled()) button->click();
+  else if (toggle && toggle->enabled()) toggle->click();
   // The click may have destroyed or hidden the element; only a live one hears the press.
   if (held_) o.sendPress();
   return &o;
 }
+
+void Interface::removeClickSound(ClickSound& c) { std::erase(clicks_, &c); }
 
 void Interface::release() {
   SceneObject* o = held_.get();

@@ -144,6 +144,8 @@ struct PlacedElement {
 
 // The live canvases (`engine.service<Interface>()`), laid out for the screen: what a front end
 // draws and where a press lands.
+class ClickSound;
+
 class Interface {
  public:
   // Lays out every live canvas for a screen of `width` × `height` pixels, in drawing order:
@@ -158,8 +160,9 @@ class Interface {
   // A press at screen pixel (x, y) on the last layout: the topmost element there that takes
   // presses (a picture, a button or a toggle) takes it, so a panel shields what lies under it;
   // a picture inside a button passes the press to its button.
-  // When that element is a button or toggle, it is clicked (which a non-interactable one
-  // ignores). The element's object hears the press (its components' press hooks) and, at the
+  // When that element is a button or toggle, the scene's click sounds (ClickSound) and it is
+  // clicked (which a non-interactable one ignores). The element's object hears the press (its
+  // components' press hooks) and, at the
   // next `release`, the release, so that an element can act for as long as it is held.
   // Returns the element that took the press, or null.
   SceneObject* press(float x, float y);
@@ -174,13 +177,17 @@ class Interface {
 
  private:
   friend class Canvas;
+  friend class ClickSound;
   void place(SceneObject& object, const ScreenRect& parent, bool top);
+  void addClickSound(ClickSound& c) { clicks_.push_back(&c); }
+  void removeClickSound(ClickSound& c);
 
   std::vector<Canvas*> canvases_;
   std::vector<Canvas*> sorted_;
   std::vector<PlacedElement> placed_;
   Ref<SceneObject> held_;
   float scale_ = 1;
+  std::vector<ClickSound*> clicks_;  // live, in the order they went live
 };
 
 // The immediate-mode overlay (`engine.service<Overlay>()`): components draw labels, buttons
