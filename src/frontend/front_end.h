@@ -3,7 +3,8 @@
 // frame with the real frame time (capped, so that a stall does not become a burst of physics
 // steps), then draws the scene and the interface, and feeds the keyboard, controllers, mouse
 // and touches into the engine's input. Closing the window or the game's quit request ends the
-// run at the end of its frame, and the store is committed.
+// run at the end of its frame, after which the engine hears that the application quits (the
+// store saves); a minimised window is the application's pause.
 
 #include <functional>
 #include <memory>

@@ -24,7 +24,10 @@ struct MeshData {
 
 // Reads every triangle primitive of every mesh in the file. glTF's +X points left of its
 // forward +Z; the world's points right, so X is mirrored (and the winding with it). Faults
-// name the file and the part of it at fault.
+// name the file and the part of it at fault. The file is read with a bound (64 MB) and its
+// JSON refused past 64 levels of nesting; every accessor is checked against its buffer (in sums
+// no stated count or offset can wrap) and every index against the vertices before anything is
+// taken for it, and whatever the library throws is one such fault.
 std::optional<MeshData> readGltf(const std::string& path, std::string& error);
 
 }  // namespace citybus

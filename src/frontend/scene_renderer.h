@@ -1,7 +1,15 @@
 #pragma once
 // Draws the active scene: every live renderer with its material's colour and picture, through
 // the scene's camera, in the scene's light (one sun, ambient light and fog; at night lit
-// windows and the bus's headlights). The static boxes of a box set draw in one instanced call.
+// windows and the live Headlight's cone). The static boxes of a box set draw in one instanced
+// call.
+//
+// Drawn for a software renderer's sake: solid renderers nearest first with back faces culled
+// (the box set's boxes re-sorted whenever the eye has moved a metre), see-through ones after,
+// and a renderer whose bounding sphere lies wholly outside the view not at all, so a frame
+// shades little more than one screen's worth of pixels. Sun and ambient light are lit per
+// vertex, fog and the headlight per pixel; windows, night and a picture are variants compiled
+// apart (shaders.h), since such a renderer pays for every branch.
 
 #include <memory>
 #include <string>

@@ -21,7 +21,8 @@ class GameClock {
   uint64_t frameCount() const { return frameCount_; }
   float fixedDeltaTime() const { return kPhysicsStep; }
 
-  // Starts a frame of `frameTime` real seconds; returns how many physics steps are due.
+  // Starts a frame of `frameTime` real seconds; returns how many physics steps are due, at most
+  // 10, so that a long stall does not become a burst.
   int beginFrame(float frameTime);
 
  private:
