@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "../tests/support/xvfb.h"
-#include "autopilot/playthrough.h"
+#include "playing/playthrough.h"
 #include "frontend/frame_stats.h"
 #include "frontend/front_end.h"
 #include "frontend/gl_textures.h"

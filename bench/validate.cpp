@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "autopilot/validation.h"
+#include "playing/validation.h"
 #include "game_types/game_types.h"
 #include "platform/engine.h"
 #include "platform/log.h"

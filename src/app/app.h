@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "autopilot/playthrough.h"
+#include "playing/playthrough.h"
 
 namespace citybus {
 

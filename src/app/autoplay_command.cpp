@@ -6,7 +6,7 @@
 #include "app/play_report.h"
 #include "app/trace_file.h"
 #include "app/usage.h"
-#include "autopilot/playthrough.h"
+#include "playing/playthrough.h"
 #include "catalogue/game_configs.h"
 #include "game_types/game_types.h"
 #include "platform/engine.h"

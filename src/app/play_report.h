@@ -7,7 +7,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "autopilot/playthrough.h"
+#include "playing/playthrough.h"
 
 namespace citybus {
 

@@ -8,7 +8,7 @@
 #include "app/app.h"
 #include "app/play_report.h"
 #include "app/usage.h"
-#include "autopilot/validation.h"
+#include "playing/validation.h"
 #include "game_types/game_types.h"
 #include "platform/engine.h"
 

@@ -1,4 +1,4 @@
-#include "autopilot/validation.h"
+#include "playing/validation.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "autopilot/playthrough.h"
+#include "playing/playthrough.h"
 
 #include <algorithm>
 
@@ -23,8 +23,6 @@ constexpr float kArrival = 30;
 constexpr float kMenuWait = 5;
 // Beyond its time limit a route that neither won nor lost has stalled.
 constexpr float kStallMargin = 60;
-// The start-up scene's consent button, shown only until the player has accepted once.
-constexpr const char* kConsentAccept = "Consent/Panel/Accept";
 constexpr double kProgressEvery = 0.5;
 // Game seconds a city may take to put its bus there once the route has started.
 constexpr float kBusWait = 1;
@@ -100,13 +98,26 @@ std::string displayName(const PlayRequest& request) {
   return "free mode";
 }
 
-bool Playthrough::press(std::string_view path) {
-  SceneObject* o = engine_.world().find(path);
-  Button* button = o ? o->getComponent<Button>() : nullptr;
-  if (!button) return menuProblem("the menu shows no button \"" + std::string(path) + "\"");
+namespace {
+std::string described(const ButtonBinding& b) {
+  return std::string(b.type) + "." + std::string(b.operation) +
+         (b.argument ? "(" + std::to_string(*b.argument) + ")" : "");
+}
+}  // namespace
+
+bool Playthrough::press(const ButtonBinding& binding) {
+  Button* button = shownButton(engine_.world(), binding);
+  if (!button) return menuProblem("the menu shows no button bound to " + described(binding));
   button->click();
   engine_.runFrame(kFrameTime);
   return true;
+}
+
+bool Playthrough::waitFor(const ButtonBinding& binding) {
+  World& world = engine_.world();
+  if (engine_.runUntil([&] { return shownButton(world, binding) != nullptr; }, kMenuWait, kFrameTime))
+    return true;
+  return menuProblem("the menu did not show a button bound to " + described(binding));
 }
 
 bool Playthrough::menuProblem(std::string problem) {
@@ -138,32 +149,31 @@ void Playthrough::checkSaved(PlayResult& out) {
 
 bool Playthrough::openThroughMenu(const PlayRequest& request) {
   World& world = engine_.world();
-  auto showing = [&](std::string_view path) { return world.find(path) != nullptr; };
-  auto waitFor = [&](std::string_view path) {
-    if (engine_.runUntil([&] { return showing(path); }, kMenuWait, kFrameTime)) return true;
-    return menuProblem("the menu did not show \"" + std::string(path) + "\"");
-  };
+  auto shown = [&](const ButtonBinding& b) { return shownButton(world, b) != nullptr; };
   engine_.runFrame(kFrameTime);
-  if (showing("FirstRun/FirstScreen") && !press("FirstRun/FirstScreen/Start")) return false;
-  if (showing("Ads/CrossPromo/Window") && !press("Ads/CrossPromo/Window/Close")) return false;
-  if (!waitFor("Canvas/MainScreen") || !press("Canvas/MainScreen/Missions") ||
-      !waitFor("Canvas/LevelMenu"))
-    return false;
-  const std::string menu = "Canvas/LevelMenu/";
+  const ButtonBinding firstRun{"FirstScreenController", "Close"};
+  const ButtonBinding crossPromo{"AdCalls", "CloseCrossPromoWindow"};
+  if (shown(firstRun) && !press(firstRun)) return false;
+  if (shown(crossPromo) && !press(crossPromo)) return false;
+  const ButtonBinding missions{"MenuController", "OpenLevelMenu"};
+  const ButtonBinding freePage{"LevelMenuController", "ShowFreemode"};
+  if (!waitFor(missions) || !press(missions) || !waitFor(freePage)) return false;
   if (request.kind == PlayRequest::Kind::Mission) {
+    static constexpr std::string_view kPages[] = {"ShowMissions", "ShowMissions2", "ShowMissions3"};
     int page = (request.number - 1) / 10;
-    static constexpr const char* kPages[] = {"Missions", "Missions2", "Missions3"};
     if (page < 0 || page > 2)
       return menuProblem("the menu has no page for mission " + std::to_string(request.number));
-    return press(menu + "Tabs/Page" + std::to_string(page + 1)) &&
-           press(menu + kPages[page] + "/" + std::to_string(request.number));
+    return press({"LevelMenuController", kPages[page]}) &&
+           press({"LevelEngine", "OpenLevel", request.number});
   }
-  if (!press(menu + "Tabs/PageFree")) return false;
-  if (request.kind == PlayRequest::Kind::FreeMode) return press(menu + "FreeMaps/FreeMode");
-  const std::string button = menu + "FreeMaps/FREE " + std::to_string(request.number);
-  if (!press(button)) return false;
-  if (!showing(menu + "BuyingScreen")) return true;
-  return press(menu + "BuyingScreen/Buy") && press(button);
+  if (!press(freePage)) return false;
+  if (request.kind == PlayRequest::Kind::FreeMode) return press({"LevelEngine", "OpenFreeMode"});
+  // The free map's button takes its position in the catalogue, counted from 0.
+  const ButtonBinding freeMap{"LevelMenuController", "FreeMapClick", request.number - 1};
+  if (!press(freeMap)) return false;
+  const ButtonBinding buy{"LevelMenuController", "Buy"};
+  if (!shown(buy)) return true;
+  return press(buy) && press(freeMap);
 }
 
 SceneObject& Playthrough::addDriver() {
@@ -181,7 +191,8 @@ bool Playthrough::reachMenu() {
   if (!scenes.loadNow(first)) return false;
   // At first start the consent screen holds the game back until it is accepted.
   engine_.runFrame(kFrameTime);
-  if (engine_.world().find(kConsentAccept) && !press(kConsentAccept)) return false;
+  const ButtonBinding accept{"PrivacyPolicy", "OnClickContinueButton"};
+  if (shownButton(engine_.world(), accept) && !press(accept)) return false;
   if (engine_.runUntil([&] { return scenes.activeName() == menu; }, kArrival, kFrameTime))
     return true;
   return menuProblem("the start-up scene \"" + first + "\" did not lead to the menu");
@@ -205,88 +216,95 @@ bool Playthrough::reachCity(const PlayRequest& request, PlayResult& out) {
       kArrival, kFrameTime);
 }
 
+namespace {
+// The player's bus: the route's, else (free mode) the object tagged "Player"; null when none.
+SceneObject* busOf(World& world, const std::optional<RouteStatus>& route) {
+  return route ? route->bus : world.findWithTag("Player");
+}
+
+std::string stopsText(const RouteStatus& route, const PlayResult& out) {
+  return out.stopsWanted > 0 && !route.isFreeMap
+             ? "at stop " + std::to_string(out.stops + 1) + " of " + std::to_string(out.stopsWanted)
+             : "after " + std::to_string(out.stops) + " stops";
+}
+}  // namespace
+
+bool Playthrough::routeEnded(const PlayRequest& request, const std::optional<RouteStatus>& route,
+                             PlayResult& out) {
+  if (!route) {
+    addReason(out, firstFault().value_or("the route controller went away before the end"));
+    return true;
+  }
+  out.stops = route->stopsDone;
+  out.timeLeft = route->timeLeft;
+  if (route->outcome == RouteOutcome::Won) {
+    out.result = "won";
+    out.success = true;
+    return true;
+  }
+  if (route->outcome == RouteOutcome::Lost) {
+    out.result = "lost";
+    addReason(out, "the time ran out " + stopsText(*route, out));
+    return true;
+  }
+  if (request.kind == PlayRequest::Kind::FreeMap && out.stops >= request.stops) {
+    out.result = "reached";
+    out.success = true;
+    return true;
+  }
+  if (route->timeLeft < -kStallMargin) {
+    addReason(out, firstFault().value_or("still driving " + stopsText(*route, out) + ", " +
+                                         std::to_string(static_cast<int>(kStallMargin)) +
+                                         " s past the time limit"));
+    return true;
+  }
+  return false;
+}
+
 void Playthrough::drive(const PlayRequest& request,
                         const std::function<void(const PlayProgress&)>& progress, PlayResult& out) {
   World& world = engine_.world();
   CurrentRoute& routes = CurrentRoute::of(engine_);
   const double start = engine_.clock().time();
   double nextReport = start;
-  std::optional<RouteStatus> route = routes.status();
-  if (route) {
+  if (std::optional<RouteStatus> route = routes.status()) {
     out.timeLimit = route->timeLimit;
     out.stopsWanted = route->isFreeMap ? request.stops : route->stopsWanted;
+    out.timeLeft = route->timeLeft;
   }
-  // Found once, and again only when the bus is replaced.
+  // The one thing kept across frames, as a Ref: it reads empty once the bus is replaced, and is
+  // then found again. The route's status is asked afresh every frame.
   Ref<VehicleController> controller;
-  SceneObject* bus = nullptr;
-  auto findBus = [&] {
-    if (controller) return true;
-    bus = route ? route->bus : world.findWithTag("Player");
-    if (bus) controller = Ref<VehicleController>(bus->getComponentInChildren<VehicleController>(true));
-    return static_cast<bool>(controller);
-  };
-  auto speed = [&] { return findBus() ? std::abs(controller->speed()) : 0.0f; };
-  auto stopsText = [&] {
-    return out.stopsWanted > 0 && !route->isFreeMap
-               ? "at stop " + std::to_string(out.stops + 1) + " of " + std::to_string(out.stopsWanted)
-               : "after " + std::to_string(out.stops) + " stops";
-  };
-
   while (true) {
     engine_.runFrame(kFrameTime);
-    out.distance += speed() * engine_.clock().deltaTime();
-    double now = engine_.clock().time();
-    if (now - start >= kBusWait && !findBus()) {
+    const double driven = engine_.clock().time() - start;
+    std::optional<RouteStatus> route = routes.status();
+    if (!controller)
+      if (SceneObject* bus = busOf(world, route))
+        controller = Ref<VehicleController>(bus->getComponentInChildren<VehicleController>(true));
+    const float speed = controller ? std::abs(controller->speed()) : 0.0f;
+    out.distance += speed * engine_.clock().deltaTime();
+    if (driven >= kBusWait && !controller) {
+      SceneObject* bus = busOf(world, route);
       fail(out, bus ? "the bus \"" + bus->name() + "\" has no vehicle controller"
                     : "no bus in the scene");
       break;
     }
     if (request.kind == PlayRequest::Kind::FreeMode) {
-      if (now - start >= request.seconds) {
+      if (driven >= request.seconds) {
         out.result = "drove";
         out.success = true;
         break;
       }
-    } else {
-      std::optional<RouteStatus> latest = routes.status();
-      if (!latest) {
-        addReason(out, firstFault().value_or("the route controller went away before the end"));
-        break;
-      }
-      route = latest;
-      out.stops = route->stopsDone;
-      if (route->outcome == RouteOutcome::Won) {
-        out.result = "won";
-        out.success = true;
-        break;
-      }
-      if (route->outcome == RouteOutcome::Lost) {
-        out.result = "lost";
-        addReason(out, "the time ran out " + stopsText());
-        break;
-      }
-      if (request.kind == PlayRequest::Kind::FreeMap && out.stops >= request.stops) {
-        out.result = "reached";
-        out.success = true;
-        break;
-      }
-      if (route->timeLeft < -kStallMargin) {
-        addReason(out, firstFault().value_or("still driving " + stopsText() + ", " +
-                                             std::to_string(static_cast<int>(kStallMargin)) +
-                                             " s past the time limit"));
-        break;
-      }
+    } else if (routeEnded(request, route, out)) {
+      break;
     }
-    if (progress && now >= nextReport) {
-      nextReport = now + kProgressEvery;
-      progress({out.stops, out.stopsWanted, route ? route->timeLeft : 0, speed(), now - start});
+    if (progress && engine_.clock().time() >= nextReport) {
+      nextReport = engine_.clock().time() + kProgressEvery;
+      progress({out.stops, out.stopsWanted, route ? route->timeLeft : 0, speed, driven});
     }
   }
   out.gameSeconds = engine_.clock().time() - start;
-  if (route) {
-    out.stops = route->stopsDone;
-    out.timeLeft = route->timeLeft;
-  }
 }
 
 PlayResult Playthrough::run(const PlayRequest& request,

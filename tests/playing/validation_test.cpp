@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "autopilot/validation.h"
+#include "playing/validation.h"
 #include "game_types/game_types.h"
 #include "platform/engine.h"
 

@@ -8,10 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "playing/menu_buttons.h"
+
 namespace citybus {
 
 class Engine;
 class SceneObject;
+struct RouteStatus;
 
 struct PlayRequest {
   enum class Kind { Mission, FreeMap, FreeMode };
@@ -96,17 +99,24 @@ class Playthrough {
   // city, until its route has started (free mode: until the city is there). Whether it
   // arrived; the gold before is taken once the menu has done its part.
   bool reachCity(const PlayRequest& request, PlayResult& out);
+  // Whether the route's run has ended (won, lost, its stops reached, stalled or gone), with the
+  // stops and time left of this frame's status in `out`.
+  bool routeEnded(const PlayRequest& request, const std::optional<RouteStatus>& route,
+                  PlayResult& out);
   // Lets the autopilot drive until the run ends, filling in `out`; a scene without a bus fails
   // the run.
   void drive(const PlayRequest& request, const std::function<void(const PlayProgress&)>& progress,
              PlayResult& out);
-  // Presses the menu's buttons by name as a player would: past the first-run screen and the
-  // cross-promotion window, the main screen's play button, the page that holds the choice and
-  // its button, buying a free map on the buying screen when it is offered. False, with the
-  // missing button or screen kept as the menu's problem.
+  // Presses the menu's buttons as a player would, each found by what it is bound to
+  // (menu_buttons.h): past the first-run screen and the cross-promotion window, the main
+  // screen's missions button, the page that holds the choice and its button, buying a free map
+  // on the buying screen when it is offered. False, with the missing button kept as the menu's
+  // problem.
   bool openThroughMenu(const PlayRequest& request);
-  // Presses a showing button and runs the frame; false when there is none at `path`.
-  bool press(std::string_view path);
+  // Presses the shown button bound to `binding` and runs the frame; false when none is shown.
+  bool press(const ButtonBinding& binding);
+  // Waits (a few seconds of game time) for a button bound to `binding` to show.
+  bool waitFor(const ButtonBinding& binding);
   // Keeps the first thing the menu did not offer, and logs it.
   bool menuProblem(std::string problem);
   // The run's first fault: the first content failure the engine met, else the menu's first

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "autopilot/playthrough.h"
+#include "playing/playthrough.h"
 
 namespace citybus {
 
