@@ -1,20 +1,16 @@
 #include "menus/first_screen_controller.h"
 
-#include "platform/log.h"
 
 namespace citybus {
 
 void FirstScreenController::Close() {
   object().setActive(false);
-  if (mainCanvas)
-    mainCanvas->setEnabled(true);
-  else
-    log::warning("FirstScreenController on \"" + object().name() + "\": mainCanvas is not set");
+  if (mainCanvas) mainCanvas->setEnabled(true);
 }
 
 void FirstScreenController::describe(TypeBuilder<FirstScreenController>& t) {
   t.name("FirstScreenController");
-  t.field("mainCanvas", &FirstScreenController::mainCanvas);
+  t.field("mainCanvas", &FirstScreenController::mainCanvas).required();
   t.op("Close", &FirstScreenController::Close);
 }
 

@@ -9,7 +9,7 @@ namespace citybus {
 
 class FirstScreenController : public Component {
  public:
-  Ref<Canvas> mainCanvas;
+  Ref<Canvas> mainCanvas;  // required
 
   void Close();
 

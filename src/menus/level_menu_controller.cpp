@@ -76,40 +76,37 @@ void LevelMenuController::CheckLevels() {
   }
 }
 
-void LevelMenuController::show(const Ref<SceneObject>& page, bool on, const char* field) {
-  if (page)
-    page->setActive(on);
-  else
-    log::warning(std::string("LevelMenuController: ") + field + " is not set");
+void LevelMenuController::show(const Ref<SceneObject>& page, bool on) {
+  if (page) page->setActive(on);
 }
 
 void LevelMenuController::ShowMissions() {
   CheckLevels();
-  show(missions, true, "missions");
-  show(missions2, false, "missions2");
-  show(missions3, false, "missions3");
-  show(freemode, false, "freemode");
+  show(missions, true);
+  show(missions2, false);
+  show(missions3, false);
+  show(freemode, false);
 }
 
 void LevelMenuController::ShowMissions2() {
   CheckLevels();
-  show(missions, false, "missions");
-  show(missions2, true, "missions2");
-  show(missions3, false, "missions3");
+  show(missions, false);
+  show(missions2, true);
+  show(missions3, false);
 }
 
 void LevelMenuController::ShowMissions3() {
   CheckLevels();
-  show(missions, false, "missions");
-  show(missions2, false, "missions2");
-  show(missions3, true, "missions3");
+  show(missions, false);
+  show(missions2, false);
+  show(missions3, true);
 }
 
 void LevelMenuController::ShowFreemode() {
-  show(missions, false, "missions");
-  show(missions2, false, "missions2");
-  show(missions3, false, "missions3");
-  show(freemode, true, "freemode");
+  show(missions, false);
+  show(missions2, false);
+  show(missions3, false);
+  show(freemode, true);
 }
 
 void LevelMenuController::FreeMapClick(int i) {
@@ -123,13 +120,10 @@ void LevelMenuController::FreeMapClick(int i) {
   log::info("LevelMenuController: free map button " + std::to_string(i) + " pressed");
   if (!profile.CheckFreeMap(name)) return;
   if (profile.CheckHadFreeMap(name)) {
-    if (levelEngine)
-      levelEngine->OpenFreeMap(i + 1);
-    else
-      log::error("LevelMenuController on \"" + object().name() + "\": levelEngine is not set");
+    if (levelEngine) levelEngine->OpenFreeMap(i + 1);
     return;
   }
-  show(FreeMapBuyingScreen, true, "FreeMapBuyingScreen");
+  show(FreeMapBuyingScreen, true);
   if (FreeMapPriceText) setText(*FreeMapPriceText, std::to_string(GameConfigs::FreeMapPrices[i]));
 }
 
@@ -141,34 +135,31 @@ void LevelMenuController::Buy() {
   }
   Database& profile = Database::Instance();
   if (profile.Gold() < GameConfigs::FreeMapPrices[i]) {
-    show(NotEnoughGoldPanel, true, "NotEnoughGoldPanel");
+    show(NotEnoughGoldPanel, true);
     if (marketing) marketing->UpdateGoldText();
     return;
   }
   if (!profile.addFreeMap(GameConfigs::FreeMaps[i])) return;
-  if (marketing)
-    marketing->UpdateGoldText();
-  else
-    log::warning("LevelMenuController on \"" + object().name() + "\": marketing is not set");
+  if (marketing) marketing->UpdateGoldText();
   CheckLevels();
   CloseFreeMapBuyingScreen();
 }
 
 void LevelMenuController::CloseFreeMapBuyingScreen() {
-  show(FreeMapBuyingScreen, false, "FreeMapBuyingScreen");
+  show(FreeMapBuyingScreen, false);
 }
 
 void LevelMenuController::describe(TypeBuilder<LevelMenuController>& t) {
   t.name("LevelMenuController");
-  t.field("marketing", &LevelMenuController::marketing);
-  t.field("missions", &LevelMenuController::missions);
-  t.field("missions2", &LevelMenuController::missions2);
-  t.field("missions3", &LevelMenuController::missions3);
-  t.field("freemode", &LevelMenuController::freemode);
+  t.field("marketing", &LevelMenuController::marketing).required();
+  t.field("missions", &LevelMenuController::missions).required();
+  t.field("missions2", &LevelMenuController::missions2).required();
+  t.field("missions3", &LevelMenuController::missions3).required();
+  t.field("freemode", &LevelMenuController::freemode).required();
   t.field("levelButtons", &LevelMenuController::levelButtons);
   t.field("FreeMapButtons", &LevelMenuController::FreeMapButtons);
-  t.field("levelEngine", &LevelMenuController::levelEngine);
-  t.field("FreeMapBuyingScreen", &LevelMenuController::FreeMapBuyingScreen);
+  t.field("levelEngine", &LevelMenuController::levelEngine).required();
+  t.field("FreeMapBuyingScreen", &LevelMenuController::FreeMapBuyingScreen).required();
   t.field("FreeMapPriceText", &LevelMenuController::FreeMapPriceText);
   t.field("last_freemap_click_index", &LevelMenuController::last_freemap_click_index);
   t.field("NotEnoughGoldPanel", &LevelMenuController::NotEnoughGoldPanel);

@@ -17,15 +17,15 @@ namespace citybus {
 class LevelMenuController : public Component {
  public:
   // The garage, whose gold labels a purchase brings up to date.
-  Ref<Marketing> marketing;
-  Ref<SceneObject> missions;
-  Ref<SceneObject> missions2;
-  Ref<SceneObject> missions3;
-  Ref<SceneObject> freemode;
+  Ref<Marketing> marketing;  // required
+  Ref<SceneObject> missions;  // required
+  Ref<SceneObject> missions2;  // required
+  Ref<SceneObject> missions3;  // required
+  Ref<SceneObject> freemode;  // required
   std::vector<Ref<SceneObject>> levelButtons;
   std::vector<Ref<SceneObject>> FreeMapButtons;
-  Ref<LevelEngine> levelEngine;
-  Ref<SceneObject> FreeMapBuyingScreen;
+  Ref<LevelEngine> levelEngine;  // required
+  Ref<SceneObject> FreeMapBuyingScreen;  // required
   // Carries the buying screen's price text.
   Ref<SceneObject> FreeMapPriceText;
   int last_freemap_click_index = 0;
@@ -54,7 +54,7 @@ class LevelMenuController : public Component {
   static void describe(TypeBuilder<LevelMenuController>& t);
 
  private:
-  void show(const Ref<SceneObject>& page, bool on, const char* field);
+  void show(const Ref<SceneObject>& page, bool on);
 };
 
 }  // namespace citybus

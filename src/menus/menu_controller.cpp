@@ -100,7 +100,6 @@ void MenuController::showSoundIcons(bool soundOn) {
 }
 
 void MenuController::ToogleMute() {
-  if (!ses) log::warning("MenuController on \"" + object().name() + "\": ses is not set");
   showSoundIcons(toggleSound(engine()));
 }
 
@@ -122,7 +121,7 @@ void MenuController::describe(TypeBuilder<MenuController>& t) {
   t.field("menuReturnTime", &MenuController::menuReturnTime);
   t.field("garajOpenTime", &MenuController::garajOpenTime);
   t.field("levelOpenTime", &MenuController::levelOpenTime);
-  t.field("ses", &MenuController::ses);
+  t.field("ses", &MenuController::ses).required();
   t.op("OpenMainMenu", &MenuController::OpenMainMenu);
   t.op("ReturnMainMenu", &MenuController::ReturnMainMenu);
   t.op("ReturnMainMenuDirectly", &MenuController::ReturnMainMenuDirectly);

@@ -25,7 +25,7 @@ class MenuController : public Component {
   // Built at start: the main screen, the garage, the mission menu.
   std::vector<Ref<SceneObject>> Menus;
   // The sound button; its direct child "open" is the sound-on icon, the others sound-off.
-  Ref<SceneObject> ses;
+  Ref<SceneObject> ses;  // required
   // The screen the next delayed reveal shows, read when the reveal fires: of two quick
   // switches, both reveals show the second screen.
   int _index = 0;

@@ -4,7 +4,6 @@
 #include "menus/choice_mark.h"
 #include "menus/sound_switch.h"
 #include "platform/engine.h"
-#include "platform/log.h"
 #include "profile/database.h"
 
 namespace citybus {
@@ -43,11 +42,7 @@ void OptionsMenuController::onEnable() { ShowChoices(); }
 
 void OptionsMenuController::ToogleMute() {
   bool soundOn = toggleSound(engine());
-  if (!ses) {
-    log::warning("OptionsMenuController on \"" + object().name() + "\": ses is not set");
-    return;
-  }
-  showSoundIcons(*ses, soundOn);
+  if (ses) showSoundIcons(*ses, soundOn);
 }
 
 void OptionsMenuController::Pause() {
@@ -70,7 +65,7 @@ void OptionsMenuController::describe(TypeBuilder<OptionsMenuController>& t) {
   t.field("languages", &OptionsMenuController::languages);
   t.field("general", &OptionsMenuController::general);
   t.field("driving", &OptionsMenuController::driving);
-  t.field("ses", &OptionsMenuController::ses);
+  t.field("ses", &OptionsMenuController::ses).required();
   t.field("tabs", &OptionsMenuController::tabs);
   t.field("qualityButtons", &OptionsMenuController::qualityButtons);
   t.field("qualityLevels", &OptionsMenuController::qualityLevels);

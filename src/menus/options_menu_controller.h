@@ -20,7 +20,7 @@ class OptionsMenuController : public Component {
   Ref<SceneObject> languages;
   Ref<SceneObject> general;
   Ref<SceneObject> driving;
-  Ref<SceneObject> ses;  // the sound button; its children are its icons, one named "open"
+  Ref<SceneObject> ses;  // required; the sound button; its children are its icons, one named "open"
   // The tab buttons of graphics, languages, general and driving, in that order.
   std::vector<Ref<SceneObject>> tabs;
   // The quality buttons and the level each sets.

@@ -30,11 +30,7 @@ void GameOverMenuController::onStart() {
   };
 }
 
-LevelEngine* GameOverMenuController::opener() const {
-  if (!levelEngine)
-    log::error("GameOverMenuController on \"" + object().name() + "\": levelEngine is not set");
-  return levelEngine.get();
-}
+LevelEngine* GameOverMenuController::opener() const { return levelEngine.get(); }
 
 void GameOverMenuController::PlayAgain() {
   KeyValueStore& store = engine().service<KeyValueStore>();
@@ -110,7 +106,7 @@ void GameOverMenuController::PauseTime() { engine().clock().setTimeScale(0); }
 
 void GameOverMenuController::describe(TypeBuilder<GameOverMenuController>& t) {
   t.name("GameOverMenuController");
-  t.field("levelEngine", &GameOverMenuController::levelEngine);
+  t.field("levelEngine", &GameOverMenuController::levelEngine).required();
   t.field("DoublecashBtn", &GameOverMenuController::DoublecashBtn);
   t.op("PlayAgain", &GameOverMenuController::PlayAgain);
   t.op("NextLevel", &GameOverMenuController::NextLevel);

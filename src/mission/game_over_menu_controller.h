@@ -14,7 +14,7 @@ class GameOverMenuController : public Component {
   // The end menu that started last in the running engine, for the ad layer's reward call.
   static GameOverMenuController* instance();
 
-  Ref<LevelEngine> levelEngine;
+  Ref<LevelEngine> levelEngine;  // required
   Ref<SceneObject> DoublecashBtn;
 
   void onStart() override;

@@ -47,25 +47,19 @@ void LevelEngine::OpenFreeMode() {
 }
 
 LoadingScript* LevelEngine::showLoading() {
-  if (!loadingScript) {
-    log::error("LevelEngine on \"" + object().name() + "\": loadingScript is not set");
-    return nullptr;
-  }
+  if (!loadingScript) return nullptr;
   if (loadingScript->busy()) {
     log::info("LevelEngine: a scene is already loading; the request is ignored");
     return nullptr;
   }
-  if (LoadingPanel)
-    LoadingPanel->setActive(true);
-  else
-    log::warning("LevelEngine on \"" + object().name() + "\": LoadingPanel is not set");
+  if (LoadingPanel) LoadingPanel->setActive(true);
   return loadingScript.get();
 }
 
 void LevelEngine::describe(TypeBuilder<LevelEngine>& t) {
   t.name("LevelEngine");
-  t.field("LoadingPanel", &LevelEngine::LoadingPanel);
-  t.field("loadingScript", &LevelEngine::loadingScript);
+  t.field("LoadingPanel", &LevelEngine::LoadingPanel).required();
+  t.field("loadingScript", &LevelEngine::loadingScript).required();
   t.op("OpenLevel", &LevelEngine::OpenLevel);
   t.op("OpenFreeMap", &LevelEngine::OpenFreeMap);
   t.op("OpenFreeMode", &LevelEngine::OpenFreeMode);

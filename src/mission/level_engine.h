@@ -10,8 +10,8 @@ namespace citybus {
 
 class LevelEngine : public Component {
  public:
-  Ref<SceneObject> LoadingPanel;
-  Ref<LoadingScript> loadingScript;
+  Ref<SceneObject> LoadingPanel;  // required
+  Ref<LoadingScript> loadingScript;  // required
 
   void OpenLevel(int Index);
   void OpenFreeMap(int Index);

@@ -1,7 +1,6 @@
 #include "mission/loading.h"
 
 #include "platform/engine.h"
-#include "platform/log.h"
 #include "platform/scene_manager.h"
 
 namespace citybus {
@@ -9,16 +8,13 @@ namespace citybus {
 void LOADING::onStart() { engine().invoke(*this, "nextScene", kDelay); }
 
 void LOADING::nextScene() {
-  if (Ads)
-    Ads->setActive(true);
-  else
-    log::warning("LOADING on \"" + object().name() + "\": Ads is not set");
+  if (Ads) Ads->setActive(true);
   engine().scenes().load(1);
 }
 
 void LOADING::describe(TypeBuilder<LOADING>& t) {
   t.name("LOADING");
-  t.field("Ads", &LOADING::Ads);
+  t.field("Ads", &LOADING::Ads).required();
   t.op("nextScene", &LOADING::nextScene);
 }
 

@@ -10,7 +10,7 @@ class LOADING : public Component {
  public:
   static constexpr float kDelay = 3.5f;
 
-  Ref<SceneObject> Ads;
+  Ref<SceneObject> Ads;  // required
 
   void onStart() override;
   void nextScene();

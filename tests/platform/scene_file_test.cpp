@@ -64,6 +64,17 @@ struct Panel : Behaviour {
   }
 };
 
+// A type that cannot work without its door and its label.
+struct Gate : Component {
+  Ref<SceneObject> door;
+  std::string label;
+  static void describe(TypeBuilder<Gate>& t) {
+    t.name("Gate");
+    t.field("door", &Gate::door).required();
+    t.field("label", &Gate::label).required();
+  }
+};
+
 class SceneFiles : public ::testing::Test {
  protected:
   SceneFiles() {
@@ -76,6 +87,7 @@ class SceneFiles : public ::testing::Test {
       o.contentDir = content.path();
       engine_ = std::make_unique<Engine>(o);
       engine_->types().add<Panel>();
+      engine_->types().add<Gate>();
     }
     return *engine_;
   }
@@ -198,6 +210,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "within -1000000 and 1000000"},
         FaultCase{"key given twice", R"({"name": "a", "tag": "x", "name": "b"})", "/objects/1/name",
                   "the key \"name\" is given twice"},
+        FaultCase{"required reference left out", R"({"components": [{"type": "Gate", "label": "x"}]})",
+                  "/objects/1/components/0/door", "\"door\" is required: Gate cannot work without it"},
+        FaultCase{"required text empty",
+                  R"({"components": [{"type": "Gate", "door": "Ok", "label": ""}]})",
+                  "/objects/1/components/0/label", "\"label\" is required"},
         FaultCase{"argument beyond an int",
                   R"({"components": [{"type": "Panel", "onClick": [{"target": "Ok", "op": "Open", "arg": 1e10}]}]})",
                   "/objects/1/components/0/onClick/0/arg", "takes an integer"}),
@@ -209,6 +226,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Files no real content comes near: each fails its load quickly, without exhausting the stack
 // or the memory.
+TEST_F(SceneFiles, ARequiredFieldGivenLoads) {
+  content.scene("s", R"({"objects": [{"name": "Door"},
+      {"name": "G", "components": [{"type": "Gate", "door": "Door", "label": "in"}]}]})");
+  EXPECT_EQ(load("s"), "");
+  EXPECT_EQ(engine().world().find("G")->getComponent<Gate>()->door.get(),
+            engine().world().find("Door"));
+}
+
 TEST_F(SceneFiles, LimitsNoContentReachesFailTheLoad) {
   auto nested = [](int depth) {
     std::string s;

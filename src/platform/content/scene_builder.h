@@ -113,6 +113,8 @@ struct SceneBuilder {
                               const std::string& file, const std::string& ptr);
   void resolveBinding(const json& v, Binding& out, const Scope& scope, const std::string& file,
                       const std::string& ptr);
+  // Every field its type declares required is set (Field::mustBeSet).
+  void checkRequired();
   void runChecks();
 };
 

@@ -10,7 +10,9 @@
 // in passes: build everything, resolve every reference, and only then bring it to life; any
 // fault fails the whole load, reported with the file and the JSON pointer of each fault. A file
 // is held to limits no real content reaches (nesting, objects per load, templates inside
-// templates), and every number to the range its field declares.
+// templates), and every number to the range its field declares. A field its type declares
+// required (marked "// required" beside it) must be set: a reference to something, a text or
+// list that is not empty.
 
 #include <map>
 #include <memory>

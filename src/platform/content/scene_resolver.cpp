@@ -231,9 +231,20 @@ void SceneBuilder::runChecks() {
   }
 }
 
+void SceneBuilder::checkRequired() {
+  for (const Built& b : built)
+    for (const Field& f : b.component->type().fields())
+      if (f.mustBeSet && f.isEmpty && f.isEmpty(f.address(*b.component)))
+        fault(b.file, jsonPointerAt(b.pointer, f.name),
+              "\"" + f.name + "\" is required: " + b.component->type().name +
+                  " cannot work without it");
+}
+
 void SceneBuilder::resolveAll() {
   for (const auto& r : refs) resolveRef(r);
-  // A type's check reads what was built; on a faulty build it would only repeat the faults.
+  // What was built is checked only when it was built whole; on a faulty build the checks would
+  // only repeat the faults.
+  if (faults.empty()) checkRequired();
   if (faults.empty()) runChecks();
 }
 

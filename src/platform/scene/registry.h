@@ -65,11 +65,20 @@ struct Field {
   // inclusive; anything else is a load fault naming the field.
   double min = -std::numeric_limits<double>::infinity();
   double max = std::numeric_limits<double>::infinity();
+  // A field the type cannot work without: a scene file that leaves it empty (a reference to
+  // nothing, an empty text or list) fails to load, naming the file and the field's pointer.
+  bool mustBeSet = false;
+  bool (*isEmpty)(const void* field) = nullptr;
 
   // Declares the sane range of a number field.
   Field& within(double lo, double hi) {
     min = lo;
     max = hi;
+    return *this;
+  }
+  // Declares the field required (see mustBeSet); for references, texts and lists.
+  Field& required() {
+    mustBeSet = true;
     return *this;
   }
 };
@@ -183,6 +192,10 @@ class TypeBuilder {
     } else {
       f.kind = FieldKindOf<M>::value;
     }
+    if constexpr (isRef<M>::value || std::is_same_v<M, Ref<SceneObject>>)
+      f.isEmpty = [](const void* field) { return !*static_cast<const M*>(field); };
+    else if constexpr (requires(const M& m) { m.empty(); })
+      f.isEmpty = [](const void* field) { return static_cast<const M*>(field)->empty(); };
     return info_.addField(std::move(f));
   }
 
