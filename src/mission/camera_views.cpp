@@ -62,36 +62,23 @@ void CameraViews::apply() {
   if (dashboard) dashboard->setActive(view_ == DriverSeat);
   VehicleCamera* cam = camera_.get();
   if (!cam) return;
-  using Mode = VehicleCamera::Mode;
-  switch (view_) {
-    case NearChase:
-      cam->mode = Mode::Chase;
-      cam->distance = 11;
-      cam->height = 4.2f;
-      cam->lookHeight = 2;
-      cam->rotationDamping = 5;
-      cam->maxLagAngle = 10;
-      break;
-    case FarChase:
-      cam->mode = Mode::Chase;
-      cam->distance = 19;
-      cam->height = 7.5f;
-      cam->lookHeight = 1.5f;
-      cam->rotationDamping = 3.5f;
-      cam->maxLagAngle = 20;
-      break;
-    case DriverSeat:
-      cam->mode = Mode::Seat;
-      break;
-    case Above:
-      cam->mode = Mode::Chase;
-      cam->distance = 6;
-      cam->height = 42;
-      cam->lookHeight = 0;
-      cam->rotationDamping = 4;
-      cam->maxLagAngle = 0;
-      break;
+  if (view_ == DriverSeat) {
+    cam->mode = VehicleCamera::Mode::Seat;
+    return;
   }
+  // Where each chase view sits behind the bus and how closely it follows its turns.
+  struct Chase {
+    float distance, height, lookHeight, rotationDamping, maxLagAngle;
+  };
+  static constexpr Chase kNear{11, 4.2f, 2, 5, 10}, kFar{19, 7.5f, 1.5f, 3.5f, 20},
+      kAbove{6, 42, 0, 4, 0};
+  const Chase& c = view_ == NearChase ? kNear : view_ == FarChase ? kFar : kAbove;
+  cam->mode = VehicleCamera::Mode::Chase;
+  cam->distance = c.distance;
+  cam->height = c.height;
+  cam->lookHeight = c.lookHeight;
+  cam->rotationDamping = c.rotationDamping;
+  cam->maxLagAngle = c.maxLagAngle;
 }
 
 void CameraViews::describe(TypeBuilder<CameraViews>& t) {
