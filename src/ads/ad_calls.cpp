@@ -76,8 +76,8 @@ AdCalls* AdCalls::instance() {
 bool AdCalls::isInstance() const { return instance() == this; }
 
 void AdCalls::onCreate() {
-  // Registered and kept as soon as it is created: the start-up loader switches it on in the
-  // same frame in which it leaves for the menu, before any start.
+  // Registered and kept as soon as it is created: the splash switches it on in the same frame
+  // in which it leaves for the menu, before any start.
   Ref<AdCalls>& current = engine().service<InstanceOf<AdCalls>>().ref;
   if (current) {
     world().destroy(object());

@@ -9,9 +9,13 @@ void SplashPanel::onStart() { engine().startRoutine(*this, changeScene()); }
 
 Routine SplashPanel::changeScene() {
   co_await Seconds{kHold};
+  if (Ads) Ads->setActive(true);
   engine().scenes().load(1);
 }
 
-void SplashPanel::describe(TypeBuilder<SplashPanel>& t) { t.name("SplashPanel"); }
+void SplashPanel::describe(TypeBuilder<SplashPanel>& t) {
+  t.name("SplashPanel");
+  t.field("Ads", &SplashPanel::Ads);
+}
 
 }  // namespace citybus

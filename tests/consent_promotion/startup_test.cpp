@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/ad_calls.h"
 #include "ads/disable_ad_ui.h"
 #include "ads/event_system_checker.h"
 #include "ads/internet_checker.h"
@@ -17,6 +18,7 @@
 #include "platform/ping.h"
 #include "platform/reachability.h"
 #include "platform/scene_manager.h"
+#include "platform/simulated_first_ad_network.h"
 #include "platform/simulated_second_ad_network.h"
 #include "platform/store.h"
 #include "support/game_engine.h"
@@ -35,7 +37,8 @@ class StartUp : public ::testing::Test {
                                           "PrivacyPolicyLink": "https://policy.example/p"}]}
     ]})");
     content.scene("Splash", R"({"objects": [
-      {"name": "Splash", "components": [{"type": "SplashPanel"}]}]})");
+      {"name": "Splash", "components": [{"type": "SplashPanel", "Ads": "Ads"}]},
+      {"name": "Ads", "active": false, "components": [{"type": "AdCalls"}]}]})");
     content.scene("Next", R"({"objects": [{"name": "Menu"}]})");
     engine = gameEngineOn(content.path());
   }
@@ -114,12 +117,18 @@ TEST_F(StartUp, QuitStoresNothingAndThePolicyButtonOpensThePolicy) {
   EXPECT_FALSE(find("Game").activeSelf());
 }
 
-TEST_F(StartUp, TheSplashMovesOnAfterThreeSecondsOfGameTime) {
+TEST_F(StartUp, TheSplashMovesOnAfterThreeSecondsOfGameTimeAndStartsTheAdsAsItLeaves) {
   ASSERT_TRUE(engine->scenes().loadNow("Splash"));
   engine->runFor(2.9f);
   EXPECT_EQ(engine->scenes().activeName(), "Splash");
+  EXPECT_EQ(AdCalls::instance(), nullptr);
+  EXPECT_FALSE(SimulatedFirstAdNetwork::of(*engine).initialized());
   engine->runFor(0.2f);
   EXPECT_EQ(engine->scenes().activeName(), "Next");
+  ASSERT_NE(AdCalls::instance(), nullptr) << "the ads are switched on and kept as it leaves";
+  EXPECT_EQ(&find("Ads"), &AdCalls::instance()->object());
+  engine->runFor(1);
+  EXPECT_TRUE(SimulatedFirstAdNetwork::of(*engine).initialized());
 
   ASSERT_TRUE(engine->scenes().loadNow("Splash"));
   engine->clock().setTimeScale(0);

@@ -1,12 +1,15 @@
 // The start-up scene as the game ships it: the consent screen, the splash and what it hands on
 // to the menu; and the menu's promotion window.
 
+#include "ads/ad_calls.h"
 #include "ads/cp_manager.h"
 #include "ads/load_cp.h"
+#include "ads/splash_panel.h"
 #include "content/content.h"
 #include "mission/level_engine.h"
 #include "platform/analytics.h"
 #include "platform/event_system.h"
+#include "platform/simulated_first_ad_network.h"
 #include "platform/simulated_second_ad_network.h"
 
 namespace content {
@@ -28,6 +31,7 @@ TEST_F(StartUp, AtFirstStartTheConsentHoldsTheGameBackUntilAccepted) {
   EXPECT_FALSE(inMenu());
   EXPECT_EQ(engine.world().find("Game"), nullptr);
   accept();
+  const double accepted = engine.clock().time();
   EXPECT_NE(engine.world().find("Game/Title"), nullptr);
   EXPECT_EQ(engine.world().find("Consent"), nullptr);
   EXPECT_EQ(SimulatedSecondAdNetwork::of(engine).metaData("gdpr", "consent"), "true");
@@ -36,7 +40,13 @@ TEST_F(StartUp, AtFirstStartTheConsentHoldsTheGameBackUntilAccepted) {
   engine.runFor(1.2f);
   EXPECT_EQ(engine.world().find("Game/AdLabel"), nullptr);
   EXPECT_FALSE(inMenu());
+  EXPECT_EQ(AdCalls::instance(), nullptr) << "no ads before the menu";
   ASSERT_TRUE(engine.runUntil([&] { return inMenu(); }, 3));
+  EXPECT_NEAR(engine.clock().time() - accepted, SplashPanel::kHold, 0.1);
+  // The splash started the ads as it left, and they stay.
+  ASSERT_NE(AdCalls::instance(), nullptr);
+  engine.runFor(1);
+  EXPECT_TRUE(SimulatedFirstAdNetwork::of(engine).initialized());
 }
 
 TEST_F(StartUp, LaterStartsGoStraightOnAndHandOnTheServices) {

@@ -1,5 +1,5 @@
-// The start as a player meets it in the window: the consent screen, the splash, the menu; and
-// the promotion window with the pictures a server on this machine sends.
+// The start as a player meets it in the window: the consent screen, the splash, the menu with
+// the ads; and the promotion window with the pictures a server on this machine sends.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 
+#include "ads/ad_calls.h"
 #include "ads/cp_manager.h"
 #include "frontend/front_end.h"
 #include "frontend/virtual_display.h"
@@ -121,6 +122,7 @@ TEST_F(StartWindow, TheConsentScreenAtFirstStartThenAcceptTheSplashAndTheMenu) {
   click(accept);
   ASSERT_TRUE(runUntil([&] { return engine->world().find("Consent") == nullptr; }, 2))
       << "the click did not accept";
+  const double accepted = engine->clock().time();
   EXPECT_EQ(engine->service<KeyValueStore>().getInt("PolicyAgreed"), 1);
   // The splash: its title where the panel was, and no panel.
   ASSERT_NE(engine->world().find("Game/Title"), nullptr);
@@ -132,8 +134,14 @@ TEST_F(StartWindow, TheConsentScreenAtFirstStartThenAcceptTheSplashAndTheMenu) {
     lit += at(*splash, x, static_cast<int>(title.y + title.height / 2)).r > 200;
   EXPECT_GT(lit, 10) << "the splash's title is drawn";
   EXPECT_EQ(scene(), "Startup");
+  EXPECT_EQ(AdCalls::instance(), nullptr);
   ASSERT_TRUE(runUntil([&] { return scene() == "0-Menu"; }, 6));
+  // The splash's 3 s of game time, counted from the frame that took the click.
+  EXPECT_NEAR(engine->clock().time() - accepted, 3.0, 2 * kFrame);
   ASSERT_TRUE(runUntil([&] { return engine->world().find("FirstRun/FirstScreen/Start"); }, 3));
+  // The ads came along: the orchestrator and its window of the maker's games.
+  EXPECT_NE(AdCalls::instance(), nullptr);
+  EXPECT_NE(engine->world().find("Ads/CrossPromo/Window/Close"), nullptr);
   EXPECT_FALSE(front->failed());
 }
 

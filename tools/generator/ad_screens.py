@@ -39,8 +39,8 @@ REWARD_PANEL = "Canvas/RewardPanel"
 
 
 def ads_object():
-    """The start-up scene's "Ads": off until the start-up loader switches it on as it leaves for
-    the menu; then the orchestrator registers itself and is kept across scene loads."""
+    """The start-up scene's "Ads": off until the splash switches it on as it leaves for the
+    menu; then the orchestrator registers itself and is kept across scene loads."""
     fields = dict(AD_UNITS)
     fields.update({f: address for f, (_, address) in zip(LINK_FIELDS, PROMOTED_GAMES)})
     return node("Ads", [

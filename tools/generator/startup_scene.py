@@ -1,8 +1,8 @@
 """The start-up scene, the first one loaded. At first start the consent screen covers the game
-content until the player accepts; the content is the splash, whose start-up loader switches the
-ads on and opens the menu after its 3.5 s. The event-system check, the connectivity probe, the
-cross-promotion manager and the analytics come with the scene; the manager and the analytics
-survive into the menu, as the ad layer does."""
+content until the player accepts; the content is the splash, which after its 3 s switches the
+ads on and opens the menu. The event-system check, the connectivity probe, the cross-promotion
+manager and the analytics come with the scene; the manager and the analytics survive into the
+menu, as the ad layer does."""
 
 from .ad_screens import ads_object
 from .nodes import button, click_sound, comp, layout, node, text
@@ -36,8 +36,8 @@ def startup_scene():
 
 
 def _game():
-    """What the consent reveals: the splash, and the loader that leaves it for the menu."""
-    return node("Game", [comp("Canvas")], [
+    """What the consent reveals: the splash, which leaves for the menu and starts the ads."""
+    return node("Game", [comp("Canvas"), comp("SplashPanel", Ads="Ads")], [
         node("Background", [layout((0, 0), (1, 1)), comp("Image", sprite="loading_background")]),
         text("Title", "CITY BUS", ((0.1, 0.5), (0.9, 0.7)), 72),
         text("Tagline", "Drive the city's routes, stop at every stop and keep to the time.",
@@ -45,7 +45,6 @@ def _game():
         # The ads' label, shown briefly as the splash opens.
         text("AdLabel", "ADVERT", ((0.86, 0.9), (0.98, 0.97)), 18, (1, 0.85, 0.1, 1),
              extra=[comp("DisableAdUi")]),
-        node("Loader", [comp("LOADING", Ads="Ads")]),
     ], active=False)
 
 
