@@ -46,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzRegressions,
                                            Target{"input_script", citybus::fuzz::inputScript},
                                            Target{"frame_log", citybus::fuzz::frameLog},
                                            Target{"picture", citybus::fuzz::picture},
-                                           Target{"promotion_text", citybus::fuzz::promotionText}),
+                                           Target{"promotion_text", citybus::fuzz::promotionText},
+                                           Target{"web_reply", citybus::fuzz::webReply}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -40,5 +40,11 @@ int picture(const std::uint8_t* data, std::size_t size);
 // address pressed on its button, which opens only an https or store address and names its
 // analytics event shortly.
 int promotionText(const std::uint8_t* data, std::size_t size);
+// The bytes as what a server sent back to a web request: a flag byte (text or picture, how many
+// redirects came before, the size of the body's pieces), a byte choosing the address asked
+// for, then the reply as it came, header lines and body. What the request does with it is one
+// of: an error that a log line can show, a redirect to an address a first request could go
+// to, or the whole body within its limit (a text as it came, a picture within its size).
+int webReply(const std::uint8_t* data, std::size_t size);
 
 }  // namespace citybus::fuzz

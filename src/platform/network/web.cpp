@@ -8,12 +8,13 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
 #include "platform/application.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/network_policy.h"
-#include "platform/picture_decoder.h"
+#include "platform/web_reply.h"
 
 namespace citybus {
 
@@ -49,51 +50,9 @@ void initialiseCurl() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// The scheme of an address, lower case, or "" when it has none.
-std::string schemeOf(std::string_view address) {
-  std::string scheme;
-  for (char c : address) {
-    if (c == ':') return scheme;
-    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    const bool other = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-    if (!letter && !(other && !scheme.empty())) return "";
-    scheme += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  }
-  return "";
-}
-
-// The host of an http or https address, or nothing when curl cannot read it.
-std::optional<std::string> hostOf(const std::string& address) {
-  CURLU* u = curl_url();
-  if (!u) return std::nullopt;
-  std::optional<std::string> out;
-  char* host = nullptr;
-  if (curl_url_set(u, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK &&
-      curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK)
-    out = host;
-  curl_free(host);
-  curl_url_cleanup(u);
-  return out;
-}
-
-// Why a request may not go to `address`, or "" when it may; logs the policy's refusal.
-std::string refusal(const std::string& address, const NetworkPolicy& policy, bool redirect) {
-  const std::string what = redirect ? "redirected to " : "";
-  const std::string scheme = schemeOf(address);
-  if (scheme != "http" && scheme != "https") {
-    if (scheme.empty()) return what + "not an http or https address";
-    return what + "a " + printableForLog(scheme, 20) + ": address, which is not fetched";
-  }
-  std::optional<std::string> host = hostOf(address);
-  if (!host) return what + "an address that cannot be read";
-  if (!policy.permits("a web request", *host))
-    return what + "\"" + printableForLog(*host) + "\", which this run may not reach";
-  return "";
-}
-
 }  // namespace
 
-// One request on the worker: the easy handle of its current hop and what it gathered.
+// One request on the worker: the easy handle of its current hop and the reply it is reading.
 struct Web::Transfer {
   std::shared_ptr<WebRequest::State> state;
   Engine* engine = nullptr;
@@ -103,9 +62,7 @@ struct Web::Transfer {
   int redirects = 0;
   Clock::time_point started;
   CURL* easy = nullptr;
-  std::string body;
-  size_t cap = 0;
-  bool overflow = false;
+  std::optional<WebReply> reply;
   bool refusedAddress = false;
   char curlError[CURL_ERROR_SIZE] = {};
 
@@ -113,15 +70,14 @@ struct Web::Transfer {
     if (easy) curl_easy_cleanup(easy);
   }
 
-  static size_t write(char* data, size_t size, size_t count, void* self) {
-    auto* t = static_cast<Transfer*>(self);
+  // curl stops the transfer when a callback takes less than it was handed.
+  static size_t header(char* data, size_t size, size_t count, void* self) {
     const size_t n = size * count;
-    if (t->body.size() + n > t->cap) {
-      t->overflow = true;
-      return 0;
-    }
-    t->body.append(data, n);
-    return n;
+    return static_cast<Transfer*>(self)->reply->header(std::string_view(data, n)) ? n : 0;
+  }
+  static size_t write(char* data, size_t size, size_t count, void* self) {
+    const size_t n = size * count;
+    return static_cast<Transfer*>(self)->reply->body(std::string_view(data, n)) ? n : 0;
   }
 
   // The last word before a socket is made: the address it would reach, resolved.
@@ -147,8 +103,7 @@ struct Web::Transfer {
     if (easy) curl_easy_cleanup(easy);
     easy = curl_easy_init();
     if (!easy) return false;
-    body.clear();
-    overflow = false;
+    reply.emplace(url, state->picture, limits, redirects);
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -158,7 +113,10 @@ struct Web::Transfer {
     // anything (even a name lookup) is sent toward it.
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, remainingMs());
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(cap));
+    // The reply reads only the server's own headers, not a proxy's answer to a tunnel.
+    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::header);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::write);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Transfer::openSocket);
@@ -174,8 +132,7 @@ struct Web::Transfer {
 
   // The reason a finished hop failed, from curl's result.
   std::string failure(CURLcode code) const {
-    if (overflow || code == CURLE_FILESIZE_EXCEEDED)
-      return "the body is larger than " + std::to_string(cap) + " bytes";
+    if (!reply->stopped().empty()) return reply->stopped();
     if (code == CURLE_OPERATION_TIMEDOUT)
       return "no complete reply within " + std::to_string(limits.timeoutMs) + " ms";
     if (refusedAddress) return "the address resolves outside what this run may reach";
@@ -207,7 +164,7 @@ std::unique_ptr<WebRequest> Web::get(const std::string& url, bool picture) {
   auto request = std::make_unique<WebRequest>(state);
   const NetworkPolicy& policy = engine_.service<NetworkPolicy>();
   initialiseCurl();
-  if (std::string why = refusal(url, policy, false); !why.empty()) {
+  if (std::string why = webRefusal(url, policy, false); !why.empty()) {
     state->error = std::move(why);
     state->done = true;
     return request;
@@ -219,7 +176,6 @@ std::unique_ptr<WebRequest> Web::get(const std::string& url, bool picture) {
   t->limits = limits_;
   t->url = url;
   t->started = Clock::now();
-  t->cap = picture ? limits_.maxPicture : limits_.maxText;
   if (!multi_) multi_ = curl_multi_init();
   if (!multi_) {
     state->error = "the web requests could not be set up";
@@ -306,38 +262,22 @@ void Web::run() {
       active.erase(owned);
 
       Result result;
-      curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &result.status);
       if (code != CURLE_OK) {
+        result.status = t->reply->status();
         result.error = t->failure(code);
         handOver(*t, std::move(result));
         continue;
       }
-      char* location = nullptr;
-      if (result.status >= 300 && result.status < 400 &&
-          curl_easy_getinfo(t->easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) {
-        std::string next = location;
-        if (++t->redirects > t->limits.maxRedirects) {
-          result.error = "more than " + std::to_string(t->limits.maxRedirects) + " redirects";
-        } else if (std::string why = refusal(next, t->policy, true); !why.empty()) {
-          result.error = std::move(why);
-        } else {
-          t->url = std::move(next);
-          if (start(done, result)) continue;
-        }
-        handOver(*t, std::move(result));
-        continue;
+      WebReply::Outcome outcome = t->reply->finish(t->policy);
+      if (!outcome.redirect.empty()) {
+        ++t->redirects;
+        t->url = std::move(outcome.redirect);
+        if (start(done, result)) continue;
       }
-      if (result.status < 200 || result.status > 299) {
-        result.error = "HTTP status " + std::to_string(result.status);
-      } else if (t->state->picture) {
-        DecodedPicture picture = decodePicture(
-            std::span(reinterpret_cast<const uint8_t*>(t->body.data()), t->body.size()),
-            PictureLimits{t->limits.maxPictureSide});
-        result.texture = std::move(picture.texture);
-        result.error = std::move(picture.error);
-      } else {
-        result.text = std::move(t->body);
-      }
+      result.status = outcome.status;
+      if (result.error.empty()) result.error = std::move(outcome.error);
+      result.text = std::move(outcome.text);
+      result.texture = std::move(outcome.texture);
       handOver(*t, std::move(result));
     }
     curl_multi_poll(multi, nullptr, 0, 50, nullptr);

@@ -8,9 +8,10 @@
 // also when redirected; at most 5 redirects, each passing the network policy like the first
 // address; 10 s in all; a text body of at most 64 KiB, a picture of at most 4 MiB and 4096 x
 // 4096 pixels once decoded. A refusal by the policy, a network fault, a status outside 2xx,
-// a body over its limit or a picture that does not decode all end as a network error, with the
-// reason. A request dropped by its caller while in flight is stopped and its result thrown
-// away.
+// a body over its limit or not of the length it declared, or a picture that does not decode
+// all end as a network error, with the reason. A request dropped by its caller while in
+// flight is stopped and its result thrown away. What a reply means is read by WebReply
+// (web_reply.h), apart from the transfer.
 
 #include <atomic>
 #include <condition_variable>
