@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine.h"
 #include "playing/playthrough.h"
 
 namespace citybus {
@@ -37,6 +38,10 @@ struct AppOptions {
   bool verbose = false;
   int exitCode = 0;
 };
+
+// The engine options the global options give: the content, the seed and the device. A command
+// that keeps a profile adds its data folder.
+EngineOptions engineOptions(const AppOptions& options);
 
 // What `citybus play` was asked for.
 struct PlayOptions {

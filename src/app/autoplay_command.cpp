@@ -83,12 +83,8 @@ int autoplay(const AppOptions& app, PlayRequest request, bool json, const std::s
     return report(request,
                   refused(request, PlayResult::Fault::Store, "the profile cannot be kept: " + *why),
                   json);
-  EngineOptions eo;
-  eo.contentDir = app.contentDir;
+  EngineOptions eo = engineOptions(app);
   eo.dataDir = app.dataDir;
-  eo.seed = app.seed;
-  eo.deviceOS = app.deviceOS;
-  eo.deviceMemoryMB = app.deviceMemoryMB;
   Engine engine(eo);
   registerGameTypes(engine.types());
   // Opened before play, so that a store that cannot be written stops the run before it starts.

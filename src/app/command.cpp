@@ -10,6 +10,15 @@
 
 namespace citybus {
 
+EngineOptions engineOptions(const AppOptions& options) {
+  EngineOptions eo;
+  eo.contentDir = options.contentDir;
+  eo.seed = options.seed;
+  eo.deviceOS = options.deviceOS;
+  eo.deviceMemoryMB = options.deviceMemoryMB;
+  return eo;
+}
+
 int runCommand(int argc, char** argv, const WindowedPlay& play) {
   AppOptions options;
   options.dataDir = defaultDataDir();

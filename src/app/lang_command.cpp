@@ -36,12 +36,7 @@ nlohmann::json jsonOf(const TableReport& report, const std::string& font) {
 int runCheck(const AppOptions& app, bool json) {
   // Loading the scenes says a lot that is not the table's business, unless asked for.
   log::setEcho(app.verbose ? log::Echo::Everything : log::Echo::Nothing);
-  EngineOptions eo;
-  eo.contentDir = app.contentDir;
-  eo.seed = app.seed;
-  eo.deviceOS = app.deviceOS;
-  eo.deviceMemoryMB = app.deviceMemoryMB;
-  Engine engine(eo);
+  Engine engine(engineOptions(app));
   registerGameTypes(engine.types());
 
   std::string fontError;

@@ -93,12 +93,8 @@ int playWindowed(const AppOptions& app, const PlayOptions& o) {
     if (!fo.script) return kUsageError;
   }
 
-  EngineOptions eo;
-  eo.contentDir = app.contentDir;
+  EngineOptions eo = engineOptions(app);
   eo.dataDir = app.dataDir;
-  eo.seed = app.seed;
-  eo.deviceOS = app.deviceOS;
-  eo.deviceMemoryMB = app.deviceMemoryMB;
   // A fixed frame time makes the run repeat, loads included; real time only polls them.
   eo.deterministic = frameTime > 0;
   Engine engine(eo);
