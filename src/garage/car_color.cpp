@@ -14,9 +14,4 @@ void CarColor::onFrame() {
     if (Material* m = r->material()) m->color = carColor;
 }
 
-void CarColor::describe(TypeBuilder<CarColor>& t) {
-  t.name("CarColor");
-  t.field("carColor", &CarColor::carColor);
-}
-
 }  // namespace citybus

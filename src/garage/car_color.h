@@ -13,7 +13,10 @@ class CarColor : public Component {
   void onCreate() override;
   void onFrame() override;
 
-  static void describe(TypeBuilder<CarColor>& t);
+  static void describe(TypeBuilder<CarColor>& t) {
+    t.name("CarColor");
+    t.field("carColor", &CarColor::carColor);
+  }
 
  private:
   Ref<Renderer> carRenderer;

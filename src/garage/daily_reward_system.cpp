@@ -73,15 +73,4 @@ void DailyRewardSystem::lightButton(int day) {
     buttons[day - 1]->interactable = true;
 }
 
-void DailyRewardSystem::describe(TypeBuilder<DailyRewardSystem>& t) {
-  t.name("DailyRewardSystem");
-  t.field("day1_reward", &DailyRewardSystem::day1_reward);
-  t.field("day2_reward", &DailyRewardSystem::day2_reward);
-  t.field("day3_reward", &DailyRewardSystem::day3_reward);
-  t.field("day4_reward", &DailyRewardSystem::day4_reward);
-  t.field("big_reward", &DailyRewardSystem::big_reward);
-  t.field("buttons", &DailyRewardSystem::buttons);
-  t.field("market", &DailyRewardSystem::market);
-}
-
 }  // namespace citybus

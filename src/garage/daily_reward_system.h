@@ -12,12 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "garage/marketing.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
 
 namespace citybus {
-
-class Marketing;
 
 class DailyRewardSystem : public Component {
  public:
@@ -32,7 +31,16 @@ class DailyRewardSystem : public Component {
   // Brings the profile to the catalogue's version first, then decides and pays.
   void onStart() override;
 
-  static void describe(TypeBuilder<DailyRewardSystem>& t);
+  static void describe(TypeBuilder<DailyRewardSystem>& t) {
+    t.name("DailyRewardSystem");
+    t.field("day1_reward", &DailyRewardSystem::day1_reward);
+    t.field("day2_reward", &DailyRewardSystem::day2_reward);
+    t.field("day3_reward", &DailyRewardSystem::day3_reward);
+    t.field("day4_reward", &DailyRewardSystem::day4_reward);
+    t.field("big_reward", &DailyRewardSystem::big_reward);
+    t.field("buttons", &DailyRewardSystem::buttons);
+    t.field("market", &DailyRewardSystem::market);
+  }
 
  private:
   static constexpr int kDays = 5;

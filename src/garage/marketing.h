@@ -92,7 +92,58 @@ class Marketing : public Component {
   // Whether the bus on show has this finish.
   bool finishExists(bool isTexture, int index) const;
 
-  static void describe(TypeBuilder<Marketing>& t);
+  static void describe(TypeBuilder<Marketing>& t) {
+    t.name("Marketing");
+    t.field("selectedBusIndex", &Marketing::selectedBusIndex);
+    t.field("selectedMaterialIndex", &Marketing::selectedMaterialIndex);
+    t.field("selectedIsTexture", &Marketing::selectedIsTexture);
+    t.field("price", &Marketing::price);
+    t.field("buyed", &Marketing::buyed);
+    t.field("materialBuyed", &Marketing::materialBuyed);
+    t.field("offset", &Marketing::offset);
+    t.field("resetDB", &Marketing::resetDB);
+    t.field("storePagePrefix", &Marketing::storePagePrefix);
+    t.field("moreGamesAddress", &Marketing::moreGamesAddress);
+    t.field("Platform", &Marketing::Platform);
+    t.field("SelectButton", &Marketing::SelectButton);
+    t.field("PaintSelectbtn", &Marketing::PaintSelectbtn);
+    t.field("BuyButton", &Marketing::BuyButton);
+    t.field("PaintBuyBtn", &Marketing::PaintBuyBtn);
+    t.field("NotEnoghtGoldPannel", &Marketing::NotEnoghtGoldPannel);
+    t.field("SelectBus", &Marketing::SelectBus);
+    t.field("SpecialCarText", &Marketing::SpecialCarText);
+    t.field("speedBars", &Marketing::speedBars);
+    t.field("accBars", &Marketing::accBars);
+    t.field("controlBars", &Marketing::controlBars);
+    t.field("GoldText", &Marketing::GoldText);
+    t.field("GarageTextGold", &Marketing::GarageTextGold);
+    t.field("GPaintTextGold", &Marketing::GPaintTextGold);
+    t.field("StoreGoldText", &Marketing::StoreGoldText);
+    t.field("LvlslctnText", &Marketing::LvlslctnText);
+    t.field("FreeGoldText", &Marketing::FreeGoldText);
+    t.field("NotenoughGoldtext", &Marketing::NotenoughGoldtext);
+    t.field("PriceText", &Marketing::PriceText);
+    t.field("paintpricetext", &Marketing::paintpricetext);
+    t.field("MaterialPanel", &Marketing::MaterialPanel);
+    t.op("NextBus", &Marketing::NextBus);
+    t.op("BackBus", &Marketing::BackBus);
+    t.op("Buy", &Marketing::Buy);
+    t.op("Select", &Marketing::Select);
+    t.op("Back", &Marketing::Back);
+    t.op("BacktoGarage", &Marketing::BacktoGarage);
+    t.op("LoadCurrentBus", &Marketing::LoadCurrentBus);
+    t.op("UpdateGoldText", &Marketing::UpdateGoldText);
+    t.op("RewardVideo", &Marketing::RewardVideo);
+    t.op("playad", &Marketing::playad);
+    t.op("RateUs", &Marketing::RateUs);
+    t.op("MoreGames", &Marketing::MoreGames);
+    t.op("ShowMaterialPanel", &Marketing::ShowMaterialPanel);
+    t.op("HideMaterialPanel", &Marketing::HideMaterialPanel);
+    t.op("SelectColor", &Marketing::SelectColor);
+    t.op("SelectTexture", &Marketing::SelectTexture);
+    t.op("ShowColors", &Marketing::ShowColors);
+    t.op("ShowTextures", &Marketing::ShowTextures);
+  }
 
  private:
   static void show(const Ref<SceneObject>& o, bool on);

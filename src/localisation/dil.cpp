@@ -151,16 +151,4 @@ int Dil::checkedLanguage(int id) const {
   return 0;
 }
 
-void Dil::describe(TypeBuilder<Dil>& t) {
-  t.name("Dil");
-  t.field("csvFile", &Dil::csvFile);
-  t.field("langId", &Dil::langId);
-  t.field("fontsize", &Dil::fontsize);
-  t.field("translated", &Dil::translated);
-  t.op("ProcessCSV", &Dil::ProcessCSV);
-  t.op("UpdateTexts", &Dil::UpdateTexts);
-  t.op("UpdateTextsBack", &Dil::UpdateTextsBack);
-  t.op("SetLang", &Dil::SetLang);
-}
-
 }  // namespace citybus

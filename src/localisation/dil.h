@@ -33,7 +33,9 @@ class Dil : public Component {
   int langId = 0;
   float fontsize = 1;
   bool translated = false;
-  std::vector<SafeText> texts;
+
+  // Run-time state, never read from a scene file.
+  std::vector<SafeText> texts;  // the scene's texts that follow the language
 
   // Key to text of the language in force, shared by every Dil of the running engine.
   std::unordered_map<std::string, std::string>& dictionary() const;
@@ -65,7 +67,17 @@ class Dil : public Component {
   // The number of languages of the table, the base one included (0 before it is loaded).
   int languageCount() const { return static_cast<int>(columns_); }
 
-  static void describe(TypeBuilder<Dil>& t);
+  static void describe(TypeBuilder<Dil>& t) {
+    t.name("Dil");
+    t.field("csvFile", &Dil::csvFile);
+    t.field("langId", &Dil::langId);
+    t.field("fontsize", &Dil::fontsize);
+    t.field("translated", &Dil::translated);
+    t.op("ProcessCSV", &Dil::ProcessCSV);
+    t.op("UpdateTexts", &Dil::UpdateTexts);
+    t.op("UpdateTextsBack", &Dil::UpdateTextsBack);
+    t.op("SetLang", &Dil::SetLang);
+  }
 
  private:
   // `id` when the table has that language, else the base language, with a warning.

@@ -30,10 +30,4 @@ Button* BackKey::target() const {
   return nullptr;
 }
 
-void BackKey::describe(TypeBuilder<BackKey>& t) {
-  t.name("BackKey");
-  t.field("key", &BackKey::key);
-  t.field("buttons", &BackKey::buttons);
-}
-
 }  // namespace citybus

@@ -28,7 +28,11 @@ class BackKey : public Component {
   // The button a press of the key presses now, or null.
   Button* target() const;
 
-  static void describe(TypeBuilder<BackKey>& t);
+  static void describe(TypeBuilder<BackKey>& t) {
+    t.name("BackKey");
+    t.field("key", &BackKey::key);
+    t.field("buttons", &BackKey::buttons);
+  }
 
  private:
   Input* input_ = nullptr;

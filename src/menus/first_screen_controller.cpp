@@ -8,10 +8,4 @@ void FirstScreenController::Close() {
   if (mainCanvas) mainCanvas->setEnabled(true);
 }
 
-void FirstScreenController::describe(TypeBuilder<FirstScreenController>& t) {
-  t.name("FirstScreenController");
-  t.field("mainCanvas", &FirstScreenController::mainCanvas).required();
-  t.op("Close", &FirstScreenController::Close);
-}
-
 }  // namespace citybus

@@ -13,7 +13,11 @@ class FirstScreenController : public Component {
 
   void Close();
 
-  static void describe(TypeBuilder<FirstScreenController>& t);
+  static void describe(TypeBuilder<FirstScreenController>& t) {
+    t.name("FirstScreenController");
+    t.field("mainCanvas", &FirstScreenController::mainCanvas).required();
+    t.op("Close", &FirstScreenController::Close);
+  }
 };
 
 }  // namespace citybus

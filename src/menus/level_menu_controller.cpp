@@ -149,28 +149,4 @@ void LevelMenuController::CloseFreeMapBuyingScreen() {
   show(FreeMapBuyingScreen, false);
 }
 
-void LevelMenuController::describe(TypeBuilder<LevelMenuController>& t) {
-  t.name("LevelMenuController");
-  t.field("marketing", &LevelMenuController::marketing).required();
-  t.field("missions", &LevelMenuController::missions).required();
-  t.field("missions2", &LevelMenuController::missions2).required();
-  t.field("missions3", &LevelMenuController::missions3).required();
-  t.field("freemode", &LevelMenuController::freemode).required();
-  t.field("levelButtons", &LevelMenuController::levelButtons);
-  t.field("FreeMapButtons", &LevelMenuController::FreeMapButtons);
-  t.field("levelEngine", &LevelMenuController::levelEngine).required();
-  t.field("FreeMapBuyingScreen", &LevelMenuController::FreeMapBuyingScreen).required();
-  t.field("FreeMapPriceText", &LevelMenuController::FreeMapPriceText);
-  t.field("last_freemap_click_index", &LevelMenuController::last_freemap_click_index);
-  t.field("NotEnoughGoldPanel", &LevelMenuController::NotEnoughGoldPanel);
-  t.op("CheckLevels", &LevelMenuController::CheckLevels);
-  t.op("ShowMissions", &LevelMenuController::ShowMissions);
-  t.op("ShowMissions2", &LevelMenuController::ShowMissions2);
-  t.op("ShowMissions3", &LevelMenuController::ShowMissions3);
-  t.op("ShowFreemode", &LevelMenuController::ShowFreemode);
-  t.op("FreeMapClick", &LevelMenuController::FreeMapClick);
-  t.op("Buy", &LevelMenuController::Buy);
-  t.op("CloseFreeMapBuyingScreen", &LevelMenuController::CloseFreeMapBuyingScreen);
-}
-
 }  // namespace citybus

@@ -30,7 +30,7 @@ class LevelMenuController : public Component {
   Ref<SceneObject> FreeMapPriceText;
   int last_freemap_click_index = 0;
   // Shown when the gold does not reach the price of the free map to buy.
-  Ref<SceneObject> NotEnoughGoldPanel;
+  Ref<SceneObject> NotEnoughGoldPanel;  // required
 
   // At the first activation, buys every free map that is open, not owned and affordable.
   void onStart() override;
@@ -51,7 +51,29 @@ class LevelMenuController : public Component {
   void Buy();
   void CloseFreeMapBuyingScreen();
 
-  static void describe(TypeBuilder<LevelMenuController>& t);
+  static void describe(TypeBuilder<LevelMenuController>& t) {
+    t.name("LevelMenuController");
+    t.field("marketing", &LevelMenuController::marketing).required();
+    t.field("missions", &LevelMenuController::missions).required();
+    t.field("missions2", &LevelMenuController::missions2).required();
+    t.field("missions3", &LevelMenuController::missions3).required();
+    t.field("freemode", &LevelMenuController::freemode).required();
+    t.field("levelButtons", &LevelMenuController::levelButtons);
+    t.field("FreeMapButtons", &LevelMenuController::FreeMapButtons);
+    t.field("levelEngine", &LevelMenuController::levelEngine).required();
+    t.field("FreeMapBuyingScreen", &LevelMenuController::FreeMapBuyingScreen).required();
+    t.field("FreeMapPriceText", &LevelMenuController::FreeMapPriceText);
+    t.field("last_freemap_click_index", &LevelMenuController::last_freemap_click_index);
+    t.field("NotEnoughGoldPanel", &LevelMenuController::NotEnoughGoldPanel).required();
+    t.op("CheckLevels", &LevelMenuController::CheckLevels);
+    t.op("ShowMissions", &LevelMenuController::ShowMissions);
+    t.op("ShowMissions2", &LevelMenuController::ShowMissions2);
+    t.op("ShowMissions3", &LevelMenuController::ShowMissions3);
+    t.op("ShowFreemode", &LevelMenuController::ShowFreemode);
+    t.op("FreeMapClick", &LevelMenuController::FreeMapClick);
+    t.op("Buy", &LevelMenuController::Buy);
+    t.op("CloseFreeMapBuyingScreen", &LevelMenuController::CloseFreeMapBuyingScreen);
+  }
 
  private:
   void show(const Ref<SceneObject>& page, bool on);

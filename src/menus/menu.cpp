@@ -27,6 +27,4 @@ void Menu::IsGarajOpen(bool value) { flag("IsGarajOpen", value); }
 bool Menu::IsLevelMenuOpen() const { return flag("IsLevelOpen"); }
 void Menu::IsLevelMenuOpen(bool value) { flag("IsLevelOpen", value); }
 
-void Menu::describe(TypeBuilder<Menu>& t) { t.name("Menu"); }
-
 }  // namespace citybus

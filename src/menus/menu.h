@@ -9,7 +9,8 @@ namespace citybus {
 
 class Menu : public Component {
  public:
-  Ref<Animator> animator;
+  // Run-time state, never read from a scene file.
+  Ref<Animator> animator;  // this object's, taken at creation
 
   bool IsMainMenuOpen() const;
   void IsMainMenuOpen(bool value);
@@ -23,7 +24,7 @@ class Menu : public Component {
   // it fill its parent.
   void onCreate() override;
 
-  static void describe(TypeBuilder<Menu>& t);
+  static void describe(TypeBuilder<Menu>& t) { t.name("Menu"); }
 
  private:
   bool flag(const char* parameter) const;

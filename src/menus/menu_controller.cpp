@@ -111,29 +111,4 @@ void MenuController::PlayAd() {
   if (AdRequests* ads = AdRequests::instance()) ads->NetA_NetB();
 }
 
-void MenuController::describe(TypeBuilder<MenuController>& t) {
-  t.name("MenuController");
-  t.field("menu", &MenuController::menu);
-  t.field("mainMenu", &MenuController::mainMenu);
-  t.field("garajMenu", &MenuController::garajMenu);
-  t.field("levelMenu", &MenuController::levelMenu);
-  t.field("menuOpenTime", &MenuController::menuOpenTime);
-  t.field("menuReturnTime", &MenuController::menuReturnTime);
-  t.field("garajOpenTime", &MenuController::garajOpenTime);
-  t.field("levelOpenTime", &MenuController::levelOpenTime);
-  t.field("ses", &MenuController::ses).required();
-  t.op("OpenMainMenu", &MenuController::OpenMainMenu);
-  t.op("ReturnMainMenu", &MenuController::ReturnMainMenu);
-  t.op("ReturnMainMenuDirectly", &MenuController::ReturnMainMenuDirectly);
-  t.op("OpenGarajMenu", &MenuController::OpenGarajMenu);
-  t.op("OpenLevelMenu", &MenuController::OpenLevelMenu);
-  t.op("CloseAll", &MenuController::CloseAll);
-  t.op("Show", &MenuController::Show);
-  t.op("SetDefaults", &MenuController::SetDefaults);
-  t.op("ToogleMute", &MenuController::ToogleMute);
-  t.op("SetQuality", &MenuController::SetQuality);
-  t.op("Exit", &MenuController::Exit);
-  t.op("PlayAd", &MenuController::PlayAd);
-}
-
 }  // namespace citybus

@@ -22,10 +22,12 @@ class MenuController : public Component {
   float menuReturnTime = 0;
   float garajOpenTime = 0;
   float levelOpenTime = 0;
-  // Built at start: the main screen, the garage, the mission menu.
-  std::vector<Ref<SceneObject>> Menus;
   // The sound button; its direct child "open" is the sound-on icon, the others sound-off.
   Ref<SceneObject> ses;  // required
+
+  // Run-time state, never read from a scene file.
+  // Built at start: the main screen, the garage, the mission menu.
+  std::vector<Ref<SceneObject>> Menus;
   // The screen the next delayed reveal shows, read when the reveal fires: of two quick
   // switches, both reveals show the second screen.
   int _index = 0;
@@ -49,7 +51,30 @@ class MenuController : public Component {
   void Exit();
   void PlayAd();
 
-  static void describe(TypeBuilder<MenuController>& t);
+  static void describe(TypeBuilder<MenuController>& t) {
+    t.name("MenuController");
+    t.field("menu", &MenuController::menu);
+    t.field("mainMenu", &MenuController::mainMenu);
+    t.field("garajMenu", &MenuController::garajMenu);
+    t.field("levelMenu", &MenuController::levelMenu);
+    t.field("menuOpenTime", &MenuController::menuOpenTime);
+    t.field("menuReturnTime", &MenuController::menuReturnTime);
+    t.field("garajOpenTime", &MenuController::garajOpenTime);
+    t.field("levelOpenTime", &MenuController::levelOpenTime);
+    t.field("ses", &MenuController::ses).required();
+    t.op("OpenMainMenu", &MenuController::OpenMainMenu);
+    t.op("ReturnMainMenu", &MenuController::ReturnMainMenu);
+    t.op("ReturnMainMenuDirectly", &MenuController::ReturnMainMenuDirectly);
+    t.op("OpenGarajMenu", &MenuController::OpenGarajMenu);
+    t.op("OpenLevelMenu", &MenuController::OpenLevelMenu);
+    t.op("CloseAll", &MenuController::CloseAll);
+    t.op("Show", &MenuController::Show);
+    t.op("SetDefaults", &MenuController::SetDefaults);
+    t.op("ToogleMute", &MenuController::ToogleMute);
+    t.op("SetQuality", &MenuController::SetQuality);
+    t.op("Exit", &MenuController::Exit);
+    t.op("PlayAd", &MenuController::PlayAd);
+  }
 
  private:
   // The main screen comes back after `delay`, however the player left it.

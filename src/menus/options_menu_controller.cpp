@@ -59,28 +59,4 @@ void OptionsMenuController::onFrame() {
   if (IfOptions) engine().clock().setTimeScale(Stop ? 0 : 1);
 }
 
-void OptionsMenuController::describe(TypeBuilder<OptionsMenuController>& t) {
-  t.name("OptionsMenuController");
-  t.field("graphics", &OptionsMenuController::graphics);
-  t.field("languages", &OptionsMenuController::languages);
-  t.field("general", &OptionsMenuController::general);
-  t.field("driving", &OptionsMenuController::driving);
-  t.field("ses", &OptionsMenuController::ses).required();
-  t.field("tabs", &OptionsMenuController::tabs);
-  t.field("qualityButtons", &OptionsMenuController::qualityButtons);
-  t.field("qualityLevels", &OptionsMenuController::qualityLevels);
-  t.field("languageButtons", &OptionsMenuController::languageButtons);
-  t.field("Stop", &OptionsMenuController::Stop);
-  t.field("IfOptions", &OptionsMenuController::IfOptions);
-  t.op("OpenGraphics", &OptionsMenuController::OpenGraphics);
-  t.op("OpenLanguages", &OptionsMenuController::OpenLanguages);
-  t.op("OpenGeneral", &OptionsMenuController::OpenGeneral);
-  t.op("OpenDriving", &OptionsMenuController::OpenDriving);
-  t.op("SetQuality", &OptionsMenuController::SetQuality);
-  t.op("ShowChoices", &OptionsMenuController::ShowChoices);
-  t.op("ToogleMute", &OptionsMenuController::ToogleMute);
-  t.op("Pause", &OptionsMenuController::Pause);
-  t.op("Resume", &OptionsMenuController::Resume);
-}
-
 }  // namespace citybus

@@ -50,17 +50,4 @@ void PanelController::UpdateGoldText() {
   label->text = gold;
 }
 
-void PanelController::describe(TypeBuilder<PanelController>& t) {
-  t.name("PanelController");
-  t.field("options", &PanelController::options);
-  t.field("about", &PanelController::about);
-  t.field("GoldText", &PanelController::GoldText);
-  t.field("waitforUpdateGoldText", &PanelController::waitforUpdateGoldText);
-  t.op("Options", &PanelController::Options);
-  t.op("About", &PanelController::About);
-  t.op("Toogle", &PanelController::Toogle);
-  t.op("CloseAll", &PanelController::CloseAll);
-  t.op("UpdateGoldText", &PanelController::UpdateGoldText);
-}
-
 }  // namespace citybus

@@ -15,10 +15,12 @@ class PanelController : public Component {
   Ref<SceneObject> about;
   // Carries the text element that shows the gold.
   Ref<SceneObject> GoldText;
-  // Built at start: the options panel, then the about panel when there is one.
-  std::vector<Ref<SceneObject>> list;
   // While true, the gold label is compared with the gold every frame.
   bool waitforUpdateGoldText = false;
+
+  // Run-time state, never read from a scene file.
+  // Built at start: the options panel, then the about panel when there is one.
+  std::vector<Ref<SceneObject>> list;
 
   void onStart() override;
   void onFrame() override;
@@ -32,7 +34,18 @@ class PanelController : public Component {
   // Writes the gold, digits only, when the label differs from it.
   void UpdateGoldText();
 
-  static void describe(TypeBuilder<PanelController>& t);
+  static void describe(TypeBuilder<PanelController>& t) {
+    t.name("PanelController");
+    t.field("options", &PanelController::options);
+    t.field("about", &PanelController::about);
+    t.field("GoldText", &PanelController::GoldText);
+    t.field("waitforUpdateGoldText", &PanelController::waitforUpdateGoldText);
+    t.op("Options", &PanelController::Options);
+    t.op("About", &PanelController::About);
+    t.op("Toogle", &PanelController::Toogle);
+    t.op("CloseAll", &PanelController::CloseAll);
+    t.op("UpdateGoldText", &PanelController::UpdateGoldText);
+  }
 };
 
 }  // namespace citybus

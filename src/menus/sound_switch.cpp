@@ -31,6 +31,4 @@ void SoundIcons::onFrame() {
   if ((engine().service<AudioListener>().volume() != 0) != soundOn_) show();
 }
 
-void SoundIcons::describe(TypeBuilder<SoundIcons>& t) { t.name("SoundIcons"); }
-
 }  // namespace citybus

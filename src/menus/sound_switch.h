@@ -21,7 +21,7 @@ class SoundIcons : public Behaviour {
   void onEnable() override;
   void onFrame() override;
 
-  static void describe(TypeBuilder<SoundIcons>& t);
+  static void describe(TypeBuilder<SoundIcons>& t) { t.name("SoundIcons"); }
 
  private:
   void show();

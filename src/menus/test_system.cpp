@@ -124,24 +124,4 @@ void TestSystem::Win() {
                  "\": market is not set, so the gold labels wait for their next refresh");
 }
 
-void TestSystem::describe(TypeBuilder<TestSystem>& t) {
-  t.name("TestSystem");
-  t.field("Gold", &TestSystem::Gold);
-  t.field("QuestionCount", &TestSystem::QuestionCount);
-  t.field("trueMenu", &TestSystem::trueMenu);
-  t.field("falseMenu", &TestSystem::falseMenu);
-  t.field("winMenu", &TestSystem::winMenu);
-  t.field("market", &TestSystem::market);
-  t.field("gain", &TestSystem::gain);
-  t.field("QuestionLabel", &TestSystem::QuestionLabel);
-  t.field("opacity", &TestSystem::opacity);
-  t.op("StartTest", &TestSystem::StartTest);
-  t.op("NextQuestion", &TestSystem::NextQuestion);
-  t.op("ResetButtons", &TestSystem::ResetButtons);
-  t.op("HideAll", &TestSystem::HideAll);
-  t.op("TrueAnswer", &TestSystem::TrueAnswer);
-  t.op("FalseAnswer", &TestSystem::FalseAnswer);
-  t.op("Win", &TestSystem::Win);
-}
-
 }  // namespace citybus

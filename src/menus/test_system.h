@@ -9,13 +9,12 @@
 
 #include <vector>
 
+#include "garage/marketing.h"
 #include "platform/math.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
 
 namespace citybus {
-
-class Marketing;
 
 class TestSystem : public Component {
  public:
@@ -32,6 +31,7 @@ class TestSystem : public Component {
   // An answer tint's alpha is 1 - opacity.
   float opacity = 0.6f;
 
+  // Run-time state, never read from a scene file.
   // Every question, shuffled; the run's questions in the order asked; the one asked now.
   std::vector<Ref<SceneObject>> _questions;
   std::vector<Ref<SceneObject>> questions;
@@ -57,7 +57,25 @@ class TestSystem : public Component {
   Color rightTint() const { return {0, 1, 0, 1 - opacity}; }
   Color wrongTint() const { return {1, 0, 0, 1 - opacity}; }
 
-  static void describe(TypeBuilder<TestSystem>& t);
+  static void describe(TypeBuilder<TestSystem>& t) {
+    t.name("TestSystem");
+    t.field("Gold", &TestSystem::Gold);
+    t.field("QuestionCount", &TestSystem::QuestionCount);
+    t.field("trueMenu", &TestSystem::trueMenu);
+    t.field("falseMenu", &TestSystem::falseMenu);
+    t.field("winMenu", &TestSystem::winMenu);
+    t.field("market", &TestSystem::market);
+    t.field("gain", &TestSystem::gain);
+    t.field("QuestionLabel", &TestSystem::QuestionLabel);
+    t.field("opacity", &TestSystem::opacity);
+    t.op("StartTest", &TestSystem::StartTest);
+    t.op("NextQuestion", &TestSystem::NextQuestion);
+    t.op("ResetButtons", &TestSystem::ResetButtons);
+    t.op("HideAll", &TestSystem::HideAll);
+    t.op("TrueAnswer", &TestSystem::TrueAnswer);
+    t.op("FalseAnswer", &TestSystem::FalseAnswer);
+    t.op("Win", &TestSystem::Win);
+  }
 
  private:
   static void show(const Ref<SceneObject>& o, bool on);

@@ -37,11 +37,6 @@ void TestSystemTrueAnswer::tint(Color c) {
   if (img) img->color = c;
 }
 
-void TestSystemTrueAnswer::describe(TypeBuilder<TestSystemTrueAnswer>& t) {
-  t.name("TestSystemTrueAnswer");
-  t.op("Answer", &TestSystemTrueAnswer::Answer);
-}
-
 void TestSystemFalseAnswer::onCreate() {
   connect(*this);
   SceneObject* question = object().parent();
@@ -60,11 +55,6 @@ void TestSystemFalseAnswer::Answer() {
 
 void TestSystemFalseAnswer::tint(Color c) {
   if (img) img->color = c;
-}
-
-void TestSystemFalseAnswer::describe(TypeBuilder<TestSystemFalseAnswer>& t) {
-  t.name("TestSystemFalseAnswer");
-  t.op("Answer", &TestSystemFalseAnswer::Answer);
 }
 
 }  // namespace citybus

@@ -13,6 +13,7 @@ class TestSystem;
 
 class TestSystemTrueAnswer : public Component {
  public:
+  // Run-time state, found at creation: the quiz above, the button and image of this object.
   Ref<TestSystem> ts;
   Ref<Button> btn;
   Ref<Image> img;
@@ -22,11 +23,15 @@ class TestSystemTrueAnswer : public Component {
   void Answer();
   void tint(Color c);
 
-  static void describe(TypeBuilder<TestSystemTrueAnswer>& t);
+  static void describe(TypeBuilder<TestSystemTrueAnswer>& t) {
+    t.name("TestSystemTrueAnswer");
+    t.op("Answer", &TestSystemTrueAnswer::Answer);
+  }
 };
 
 class TestSystemFalseAnswer : public Component {
  public:
+  // Run-time state, found at creation: the quiz above, the button and image of this object.
   Ref<TestSystem> ts;
   Ref<Button> btn;
   Ref<Image> img;
@@ -38,7 +43,10 @@ class TestSystemFalseAnswer : public Component {
   void Answer();
   void tint(Color c);
 
-  static void describe(TypeBuilder<TestSystemFalseAnswer>& t);
+  static void describe(TypeBuilder<TestSystemFalseAnswer>& t) {
+    t.name("TestSystemFalseAnswer");
+    t.op("Answer", &TestSystemFalseAnswer::Answer);
+  }
 };
 
 }  // namespace citybus

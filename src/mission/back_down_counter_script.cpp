@@ -23,10 +23,4 @@ void BackDownCounterScript::UpdateCounter() {
   engine().invoke(*this, "UpdateCounter", 1.0f);
 }
 
-void BackDownCounterScript::describe(TypeBuilder<BackDownCounterScript>& t) {
-  t.name("BackDownCounterScript");
-  t.field("startPoint", &BackDownCounterScript::startPoint);
-  t.op("UpdateCounter", &BackDownCounterScript::UpdateCounter);
-}
-
 }  // namespace citybus

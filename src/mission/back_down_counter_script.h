@@ -11,6 +11,8 @@ class StartPointScript;
 class BackDownCounterScript : public Component {
  public:
   Ref<SceneObject> startPoint;
+
+  // Run-time state, found at start: the route controller on `startPoint`, this object's text.
   Ref<StartPointScript> script;
   Ref<Text> comp;
 
@@ -20,7 +22,11 @@ class BackDownCounterScript : public Component {
   // "2:5" for 125.7 s, "0:-5" for -5.5 s: both parts truncated toward zero, no leading zeros.
   static std::string Format(float remainingSeconds);
 
-  static void describe(TypeBuilder<BackDownCounterScript>& t);
+  static void describe(TypeBuilder<BackDownCounterScript>& t) {
+    t.name("BackDownCounterScript");
+    t.field("startPoint", &BackDownCounterScript::startPoint);
+    t.op("UpdateCounter", &BackDownCounterScript::UpdateCounter);
+  }
 };
 
 }  // namespace citybus

@@ -17,10 +17,4 @@ void BusSimilatorManager::GiveGoldFor(const std::string& what) {
   profile.AddGold(how_much);
 }
 
-void BusSimilatorManager::describe(TypeBuilder<BusSimilatorManager>& t) {
-  t.name("BusSimilatorManager");
-  t.op("GiveGoldSet", &BusSimilatorManager::GiveGoldSet);
-  t.op("GiveGoldFor", &BusSimilatorManager::GiveGoldFor);
-}
-
 }  // namespace citybus

@@ -13,7 +13,11 @@ class BusSimilatorManager : public Component {
   void GiveGoldSet(int hm);
   void GiveGoldFor(const std::string& what);
 
-  static void describe(TypeBuilder<BusSimilatorManager>& t);
+  static void describe(TypeBuilder<BusSimilatorManager>& t) {
+    t.name("BusSimilatorManager");
+    t.op("GiveGoldSet", &BusSimilatorManager::GiveGoldSet);
+    t.op("GiveGoldFor", &BusSimilatorManager::GiveGoldFor);
+  }
 
  private:
   int how_much = 0;

@@ -124,19 +124,4 @@ void BusStopAreaScript::StopDetected(Collider&, float, float, float) {
   if (auto* stop = object().getComponentInParent<BusStopScript>(true)) stop->StopDetected(*this);
 }
 
-void BusStopAreaScript::describe(TypeBuilder<BusStopAreaScript>& t) {
-  t.name("BusStopAreaScript");
-  t.field("tolarance", &BusStopAreaScript::tolarance);
-  t.field("maxSpeed", &BusStopAreaScript::maxSpeed);
-  t.field("areaFriction", &BusStopAreaScript::areaFriction);
-  t.field("tolaranceAreaFriction", &BusStopAreaScript::tolaranceAreaFriction);
-  t.field("angleDifferenceTolarance", &BusStopAreaScript::angleDifferenceTolarance);
-  t.field("showArea", &BusStopAreaScript::showArea);
-  t.field("showOnEnter", &BusStopAreaScript::showOnEnter);
-  t.field("markerEffectHeight", &BusStopAreaScript::markerEffectHeight);
-  t.field("markerEffectSpeed", &BusStopAreaScript::markerEffectSpeed);
-  t.op("Activate", &BusStopAreaScript::Activate);
-  t.op("Deactivate", &BusStopAreaScript::Deactivate);
-}
-
 }  // namespace citybus

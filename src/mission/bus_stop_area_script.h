@@ -22,16 +22,18 @@ class BusStopAreaScript : public Component {
   float angleDifferenceTolarance = 0;
   bool showArea = false;
   bool showOnEnter = false;
-  std::vector<Ref<MeshRenderer>> mr;
-  bool disabled = true;
-  bool closed = true;
-  bool marketEnabled = false;
-  float markerEffectDirection = 1;
   float markerEffectHeight = 0;
   float markerEffectSpeed = 0;
-  Vec3 markerCurrent;
-  Ref<SceneObject> markerTransform;
-  bool converted = false;
+
+  // Run-time state, never read from a scene file.
+  std::vector<Ref<MeshRenderer>> mr;  // the zone's own renderers, shown while it is open
+  bool disabled = true;
+  bool closed = true;
+  bool marketEnabled = false;  // the marker bobs while true
+  float markerEffectDirection = 1;
+  Vec3 markerCurrent;  // how far the marker has moved from its rest
+  Ref<SceneObject> markerTransform;  // the child "BusStopMarker"
+  bool converted = false;  // the bob turned at its height and has not come back yet
 
   void onCreate() override;
   void onFrame() override;
@@ -50,7 +52,20 @@ class BusStopAreaScript : public Component {
   // Where the player's bus stands against this zone, as its last physics step judged it.
   ZoneState state() const;
 
-  static void describe(TypeBuilder<BusStopAreaScript>& t);
+  static void describe(TypeBuilder<BusStopAreaScript>& t) {
+    t.name("BusStopAreaScript");
+    t.field("tolarance", &BusStopAreaScript::tolarance);
+    t.field("maxSpeed", &BusStopAreaScript::maxSpeed);
+    t.field("areaFriction", &BusStopAreaScript::areaFriction);
+    t.field("tolaranceAreaFriction", &BusStopAreaScript::tolaranceAreaFriction);
+    t.field("angleDifferenceTolarance", &BusStopAreaScript::angleDifferenceTolarance);
+    t.field("showArea", &BusStopAreaScript::showArea);
+    t.field("showOnEnter", &BusStopAreaScript::showOnEnter);
+    t.field("markerEffectHeight", &BusStopAreaScript::markerEffectHeight);
+    t.field("markerEffectSpeed", &BusStopAreaScript::markerEffectSpeed);
+    t.op("Activate", &BusStopAreaScript::Activate);
+    t.op("Deactivate", &BusStopAreaScript::Deactivate);
+  }
 
  private:
   // What the last stay step found; Outside once the bus has left.

@@ -150,15 +150,4 @@ void BusStopScript::DestroyAnimation() {
   showChild(animationName, false);
 }
 
-void BusStopScript::describe(TypeBuilder<BusStopScript>& t) {
-  t.name("BusStopScript");
-  t.field("startPoint", &BusStopScript::startPoint);
-  t.field("animationNumber", &BusStopScript::animationNumber);
-  t.field("animationTag", &BusStopScript::animationTag);
-  t.field("enabled", &BusStopScript::enabled);
-  t.op("EnableAnimation", &BusStopScript::EnableAnimation);
-  t.op("ResetAnimation", &BusStopScript::ResetAnimation);
-  t.op("DestroyAnimation", &BusStopScript::DestroyAnimation);
-}
-
 }  // namespace citybus

@@ -23,11 +23,13 @@ class BusStopScript : public Component {
   Ref<SceneObject> startPoint;
   int animationNumber = 0;
   std::string animationTag;
-  std::string animationName;
   // The stop's own flag, not the component's switch: a detection counts only while it is set.
   bool enabled = true;
-  int id = 0;
-  Ref<BusStopAreaScript> area;
+
+  // Run-time state, never read from a scene file.
+  std::string animationName;    // the passengers' group drawn for this visit
+  int id = 0;                   // the stop's place in its route, given by the route
+  Ref<BusStopAreaScript> area;  // the zone among this object's children
 
   void onStart() override;
   void onFrame() override;
@@ -38,7 +40,16 @@ class BusStopScript : public Component {
   // Between the detection and the end of the boarding scene.
   bool boarding() const { return boarding_; }
 
-  static void describe(TypeBuilder<BusStopScript>& t);
+  static void describe(TypeBuilder<BusStopScript>& t) {
+    t.name("BusStopScript");
+    t.field("startPoint", &BusStopScript::startPoint);
+    t.field("animationNumber", &BusStopScript::animationNumber);
+    t.field("animationTag", &BusStopScript::animationTag);
+    t.field("enabled", &BusStopScript::enabled);
+    t.op("EnableAnimation", &BusStopScript::EnableAnimation);
+    t.op("ResetAnimation", &BusStopScript::ResetAnimation);
+    t.op("DestroyAnimation", &BusStopScript::DestroyAnimation);
+  }
 
  private:
   struct Moving {

@@ -81,10 +81,4 @@ void CameraViews::apply() {
   cam->maxLagAngle = c.maxLagAngle;
 }
 
-void CameraViews::describe(TypeBuilder<CameraViews>& t) {
-  t.name("CameraViews");
-  t.field("dashboard", &CameraViews::dashboard);
-  t.op("Next", &CameraViews::Next);
-}
-
 }  // namespace citybus

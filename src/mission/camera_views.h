@@ -29,7 +29,11 @@ class CameraViews : public Component {
   void onFrame() override;
   void onLateFrame() override;
 
-  static void describe(TypeBuilder<CameraViews>& t);
+  static void describe(TypeBuilder<CameraViews>& t) {
+    t.name("CameraViews");
+    t.field("dashboard", &CameraViews::dashboard);
+    t.op("Next", &CameraViews::Next);
+  }
 
  private:
   void apply();

@@ -73,16 +73,4 @@ void DrivingReadout::onFrame() {
   show(boarding, cue == Cue::Boarding);
 }
 
-void DrivingReadout::describe(TypeBuilder<DrivingReadout>& t) {
-  t.name("DrivingReadout");
-  t.field("startPoint", &DrivingReadout::startPoint);
-  t.field("speed", &DrivingReadout::speed);
-  t.field("stop", &DrivingReadout::stop);
-  t.field("distance", &DrivingReadout::distance);
-  t.field("slowDown", &DrivingReadout::slowDown);
-  t.field("turnTheBus", &DrivingReadout::turnTheBus);
-  t.field("hold", &DrivingReadout::hold);
-  t.field("boarding", &DrivingReadout::boarding);
-}
-
 }  // namespace citybus

@@ -36,7 +36,17 @@ class DrivingReadout : public Component {
   void onStart() override;
   void onFrame() override;
 
-  static void describe(TypeBuilder<DrivingReadout>& t);
+  static void describe(TypeBuilder<DrivingReadout>& t) {
+    t.name("DrivingReadout");
+    t.field("startPoint", &DrivingReadout::startPoint);
+    t.field("speed", &DrivingReadout::speed);
+    t.field("stop", &DrivingReadout::stop);
+    t.field("distance", &DrivingReadout::distance);
+    t.field("slowDown", &DrivingReadout::slowDown);
+    t.field("turnTheBus", &DrivingReadout::turnTheBus);
+    t.field("hold", &DrivingReadout::hold);
+    t.field("boarding", &DrivingReadout::boarding);
+  }
 
  private:
   // Writes a number only when it changes, so that no text is made each frame.

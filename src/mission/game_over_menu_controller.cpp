@@ -104,17 +104,4 @@ void GameOverMenuController::RewardCashUpdate(const std::string& rewardtype1) {
 
 void GameOverMenuController::PauseTime() { engine().clock().setTimeScale(0); }
 
-void GameOverMenuController::describe(TypeBuilder<GameOverMenuController>& t) {
-  t.name("GameOverMenuController");
-  t.field("levelEngine", &GameOverMenuController::levelEngine).required();
-  t.field("DoublecashBtn", &GameOverMenuController::DoublecashBtn);
-  t.op("PlayAgain", &GameOverMenuController::PlayAgain);
-  t.op("NextLevel", &GameOverMenuController::NextLevel);
-  t.op("MainMenu", &GameOverMenuController::MainMenu);
-  t.op("DoubleCash", &GameOverMenuController::DoubleCash);
-  t.op("Reward_Added", &GameOverMenuController::Reward_Added);
-  t.op("RewardCashUpdate", &GameOverMenuController::RewardCashUpdate);
-  t.op("PauseTime", &GameOverMenuController::PauseTime);
-}
-
 }  // namespace citybus

@@ -29,7 +29,18 @@ class GameOverMenuController : public Component {
   void RewardCashUpdate(const std::string& rewardtype1);
   void PauseTime();
 
-  static void describe(TypeBuilder<GameOverMenuController>& t);
+  static void describe(TypeBuilder<GameOverMenuController>& t) {
+    t.name("GameOverMenuController");
+    t.field("levelEngine", &GameOverMenuController::levelEngine).required();
+    t.field("DoublecashBtn", &GameOverMenuController::DoublecashBtn);
+    t.op("PlayAgain", &GameOverMenuController::PlayAgain);
+    t.op("NextLevel", &GameOverMenuController::NextLevel);
+    t.op("MainMenu", &GameOverMenuController::MainMenu);
+    t.op("DoubleCash", &GameOverMenuController::DoubleCash);
+    t.op("Reward_Added", &GameOverMenuController::Reward_Added);
+    t.op("RewardCashUpdate", &GameOverMenuController::RewardCashUpdate);
+    t.op("PauseTime", &GameOverMenuController::PauseTime);
+  }
 
  private:
   LevelEngine* opener() const;

@@ -56,13 +56,4 @@ LoadingScript* LevelEngine::showLoading() {
   return loadingScript.get();
 }
 
-void LevelEngine::describe(TypeBuilder<LevelEngine>& t) {
-  t.name("LevelEngine");
-  t.field("LoadingPanel", &LevelEngine::LoadingPanel).required();
-  t.field("loadingScript", &LevelEngine::loadingScript).required();
-  t.op("OpenLevel", &LevelEngine::OpenLevel);
-  t.op("OpenFreeMap", &LevelEngine::OpenFreeMap);
-  t.op("OpenFreeMode", &LevelEngine::OpenFreeMode);
-}
-
 }  // namespace citybus

@@ -17,7 +17,14 @@ class LevelEngine : public Component {
   void OpenFreeMap(int Index);
   void OpenFreeMode();
 
-  static void describe(TypeBuilder<LevelEngine>& t);
+  static void describe(TypeBuilder<LevelEngine>& t) {
+    t.name("LevelEngine");
+    t.field("LoadingPanel", &LevelEngine::LoadingPanel).required();
+    t.field("loadingScript", &LevelEngine::loadingScript).required();
+    t.op("OpenLevel", &LevelEngine::OpenLevel);
+    t.op("OpenFreeMap", &LevelEngine::OpenFreeMap);
+    t.op("OpenFreeMode", &LevelEngine::OpenFreeMode);
+  }
 
  private:
   // The loading screen when it can take a request, after showing the panel; null otherwise.

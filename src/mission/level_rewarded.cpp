@@ -14,10 +14,4 @@ void LevelRewarded::give() {
 
 void LevelRewarded::Not() {}
 
-void LevelRewarded::describe(TypeBuilder<LevelRewarded>& t) {
-  t.name("LevelRewarded");
-  t.op("give", &LevelRewarded::give);
-  t.op("not", &LevelRewarded::Not);
-}
-
 }  // namespace citybus

@@ -12,7 +12,11 @@ class LevelRewarded : public Component {
   // Bound as "not", which C++ keeps for itself.
   void Not();
 
-  static void describe(TypeBuilder<LevelRewarded>& t);
+  static void describe(TypeBuilder<LevelRewarded>& t) {
+    t.name("LevelRewarded");
+    t.op("give", &LevelRewarded::give);
+    t.op("not", &LevelRewarded::Not);
+  }
 };
 
 }  // namespace citybus

@@ -124,12 +124,4 @@ void LevelSelector::checkSetUps(const ContentCheckReport& report) const {
   }
 }
 
-void LevelSelector::describe(TypeBuilder<LevelSelector>& t) {
-  t.name("LevelSelector");
-  t.field("camera1", &LevelSelector::camera1);
-  t.field("spawnPoint", &LevelSelector::spawnPoint);
-  t.op("FreeRestart", &LevelSelector::FreeRestart);
-  t.check(&LevelSelector::checkSetUps);
-}
-
 }  // namespace citybus

@@ -13,10 +13,11 @@ namespace citybus {
 
 class LevelSelector : public Behaviour {
  public:
-  // The bus spawned here in free mode.
-  Ref<SceneObject> bus;
   Ref<SceneObject> camera1;
   std::vector<Ref<SceneObject>> spawnPoint;
+
+  // Run-time state, never read from a scene file.
+  Ref<SceneObject> bus;  // the bus spawned here in free mode
 
   void onCreate() override;
   void onStart() override;
@@ -27,7 +28,13 @@ class LevelSelector : public Behaviour {
   // free map two), or its mission could only run out of time.
   void checkSetUps(const ContentCheckReport& report) const;
 
-  static void describe(TypeBuilder<LevelSelector>& t);
+  static void describe(TypeBuilder<LevelSelector>& t) {
+    t.name("LevelSelector");
+    t.field("camera1", &LevelSelector::camera1);
+    t.field("spawnPoint", &LevelSelector::spawnPoint);
+    t.op("FreeRestart", &LevelSelector::FreeRestart);
+    t.check(&LevelSelector::checkSetUps);
+  }
 
  private:
   int mode() const;

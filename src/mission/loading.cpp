@@ -12,10 +12,4 @@ void LOADING::nextScene() {
   engine().scenes().load(1);
 }
 
-void LOADING::describe(TypeBuilder<LOADING>& t) {
-  t.name("LOADING");
-  t.field("Ads", &LOADING::Ads).required();
-  t.op("nextScene", &LOADING::nextScene);
-}
-
 }  // namespace citybus

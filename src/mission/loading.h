@@ -15,7 +15,11 @@ class LOADING : public Component {
   void onStart() override;
   void nextScene();
 
-  static void describe(TypeBuilder<LOADING>& t);
+  static void describe(TypeBuilder<LOADING>& t) {
+    t.name("LOADING");
+    t.field("Ads", &LOADING::Ads).required();
+    t.op("nextScene", &LOADING::nextScene);
+  }
 };
 
 }  // namespace citybus

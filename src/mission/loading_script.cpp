@@ -91,16 +91,4 @@ void LoadingScript::load(int mode, std::string_view level, std::string_view scen
   object().setActive(true);
 }
 
-void LoadingScript::describe(TypeBuilder<LoadingScript>& t) {
-  t.name("LoadingScript");
-  t.field("loadingBar", &LoadingScript::loadingBar);
-  t.field("percent", &LoadingScript::percent);
-  t.field("LevelIndex", &LoadingScript::LevelIndex);
-  t.op("OpenLevel", &LoadingScript::OpenLevel);
-  t.op("OpenFreeMap", &LoadingScript::OpenFreeMap);
-  t.op("Freemode", &LoadingScript::Freemode);
-  t.op("LevelIndexSelect", &LoadingScript::LevelIndexSelect);
-  t.op("FreeMapIndexSelect", &LoadingScript::FreeMapIndexSelect);
-}
-
 }  // namespace citybus

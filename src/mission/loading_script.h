@@ -23,7 +23,9 @@ class LoadingScript : public Component {
   Ref<Text> percent;
   // Number of the requested mission or free map, counted from 1.
   int LevelIndex = 0;
-  std::shared_ptr<SceneLoad> sceneLoadingOperation;
+
+  // Run-time state, never read from a scene file.
+  std::shared_ptr<SceneLoad> sceneLoadingOperation;  // the load under way, if any
   bool OnLoad = false;
 
   void onStart() override;
@@ -42,7 +44,17 @@ class LoadingScript : public Component {
   // The percentage shown for a bar fill: 0 to 99, never 100.
   static int PercentShown(float fill);
 
-  static void describe(TypeBuilder<LoadingScript>& t);
+  static void describe(TypeBuilder<LoadingScript>& t) {
+    t.name("LoadingScript");
+    t.field("loadingBar", &LoadingScript::loadingBar);
+    t.field("percent", &LoadingScript::percent);
+    t.field("LevelIndex", &LoadingScript::LevelIndex);
+    t.op("OpenLevel", &LoadingScript::OpenLevel);
+    t.op("OpenFreeMap", &LoadingScript::OpenFreeMap);
+    t.op("Freemode", &LoadingScript::Freemode);
+    t.op("LevelIndexSelect", &LoadingScript::LevelIndexSelect);
+    t.op("FreeMapIndexSelect", &LoadingScript::FreeMapIndexSelect);
+  }
 
  private:
   // `level` empty leaves "LoadingLevel" as it is.

@@ -11,11 +11,4 @@ void MainMenuRewarded::give() {
 
 void MainMenuRewarded::Not() {}
 
-void MainMenuRewarded::describe(TypeBuilder<MainMenuRewarded>& t) {
-  t.name("MainMenuRewarded");
-  t.field("rewardGold", &MainMenuRewarded::rewardGold);
-  t.op("give", &MainMenuRewarded::give);
-  t.op("not", &MainMenuRewarded::Not);
-}
-
 }  // namespace citybus

@@ -13,7 +13,12 @@ class MainMenuRewarded : public Component {
   // Bound as "not", which C++ keeps for itself.
   void Not();
 
-  static void describe(TypeBuilder<MainMenuRewarded>& t);
+  static void describe(TypeBuilder<MainMenuRewarded>& t) {
+    t.name("MainMenuRewarded");
+    t.field("rewardGold", &MainMenuRewarded::rewardGold);
+    t.op("give", &MainMenuRewarded::give);
+    t.op("not", &MainMenuRewarded::Not);
+  }
 };
 
 }  // namespace citybus

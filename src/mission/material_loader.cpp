@@ -26,15 +26,4 @@ void MaterialLoader::LoadMaterial() {
       if (auto* r = door->getComponent<Renderer>()) r->setMaterial(finish);
 }
 
-void MaterialLoader::describe(TypeBuilder<MaterialLoader>& t) {
-  t.name("MaterialLoader");
-  t.field("busBody", &MaterialLoader::busBody);
-  t.field("busDoors", &MaterialLoader::busDoors);
-  t.field("isTexture", &MaterialLoader::isTexture);
-  t.field("currentMaterialIndex", &MaterialLoader::currentMaterialIndex);
-  t.field("textures", &MaterialLoader::textures);
-  t.field("colors", &MaterialLoader::colors);
-  t.op("LoadMaterial", &MaterialLoader::LoadMaterial);
-}
-
 }  // namespace citybus

@@ -16,14 +16,25 @@ class MaterialLoader : public Component {
   int currentMaterialIndex = 0;
   std::vector<Ref<Material>> textures;
   std::vector<Ref<Material>> colors;
-  Ref<Renderer> render;
+
+  // Run-time state, never read from a scene file.
+  Ref<Renderer> render;  // the body's, taken at creation
 
   void onCreate() override;
   // Puts entry currentMaterialIndex of the chosen list on the body and every door; an empty
   // list leaves the authored look.
   void LoadMaterial();
 
-  static void describe(TypeBuilder<MaterialLoader>& t);
+  static void describe(TypeBuilder<MaterialLoader>& t) {
+    t.name("MaterialLoader");
+    t.field("busBody", &MaterialLoader::busBody);
+    t.field("busDoors", &MaterialLoader::busDoors);
+    t.field("isTexture", &MaterialLoader::isTexture);
+    t.field("currentMaterialIndex", &MaterialLoader::currentMaterialIndex);
+    t.field("textures", &MaterialLoader::textures);
+    t.field("colors", &MaterialLoader::colors);
+    t.op("LoadMaterial", &MaterialLoader::LoadMaterial);
+  }
 };
 
 }  // namespace citybus

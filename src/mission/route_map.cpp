@@ -98,9 +98,4 @@ void RouteMap::onFrame() {
     if (dots_[i]->activeSelf()) dots_[i]->setActive(false);
 }
 
-void RouteMap::describe(TypeBuilder<RouteMap>& t) {
-  t.name("RouteMap");
-  t.field("startPoint", &RouteMap::startPoint);
-}
-
 }  // namespace citybus

@@ -28,7 +28,10 @@ class RouteMap : public Component {
   // Where a world point falls on the map, as fractions of its rectangle (0..1 inside).
   Vec2 onMap(Vec3 world) const;
 
-  static void describe(TypeBuilder<RouteMap>& t);
+  static void describe(TypeBuilder<RouteMap>& t) {
+    t.name("RouteMap");
+    t.field("startPoint", &RouteMap::startPoint);
+  }
 
  private:
   RectLayout& mark(const char* name, Color color);

@@ -226,26 +226,4 @@ RouteStatus StartPointScript::status() const {
   return s;
 }
 
-void StartPointScript::describe(TypeBuilder<StartPointScript>& t) {
-  t.name("StartPointScript");
-  t.field("time", &StartPointScript::time);
-  t.field("gain", &StartPointScript::gain);
-  t.field("isFreeMap", &StartPointScript::isFreeMap);
-  t.field("timeGain", &StartPointScript::timeGain);
-  t.field("camera", &StartPointScript::camera);
-  t.field("canvas", &StartPointScript::canvas);
-  t.field("busStops", &StartPointScript::busStops);
-  t.field("loseScreen", &StartPointScript::loseScreen);
-  t.field("winScreen", &StartPointScript::winScreen);
-  t.field("winScreenGainText", &StartPointScript::winScreenGainText);
-  t.field("loseScreenGainText", &StartPointScript::loseScreenGainText);
-  t.field("newLevel", &StartPointScript::newLevel);
-  t.op("ActivateFirstBusStop", &StartPointScript::ActivateFirstBusStop);
-  t.op("Win", &StartPointScript::Win);
-  t.op("Lose", &StartPointScript::Lose);
-  t.op("TimeOut", &StartPointScript::TimeOut);
-  t.op("ExtraTime", &StartPointScript::ExtraTime);
-  t.op("GiveExtraTime", &StartPointScript::GiveExtraTime);
-}
-
 }  // namespace citybus

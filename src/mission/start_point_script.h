@@ -21,22 +21,24 @@ class StartPointScript : public Component {
  public:
   float time = 0;
   int gain = 0;
-  int firstGain = 0;
   bool isFreeMap = false;
   int timeGain = 0;
   Ref<SceneObject> camera;
   Ref<SceneObject> canvas;
   std::vector<Ref<SceneObject>> busStops;
-  int busStopIndex = 0;
-  float endingTime = 0;
-  Ref<SceneObject> bus;
-  Ref<SceneObject> arrow;
-  float arrow_dist = 25;
   Ref<SceneObject> loseScreen;
   Ref<SceneObject> winScreen;
   Ref<SceneObject> winScreenGainText;
   Ref<SceneObject> loseScreenGainText;
   Ref<SceneObject> newLevel;
+
+  // Run-time state, never read from a scene file.
+  int firstGain = 0;       // a free map's pay for each stop (its `gain`)
+  int busStopIndex = 0;    // the stop open now
+  float endingTime = 0;    // the game time at which the time runs out
+  Ref<SceneObject> bus;    // the player's bus, spawned at the start
+  Ref<SceneObject> arrow;  // points the way; it hides this close to the stop:
+  float arrow_dist = 25;
 
   // The route controller that started last in the running engine, or null.
   static StartPointScript* sp();
@@ -67,7 +69,27 @@ class StartPointScript : public Component {
   // The arrow points at the way this far ahead of the bus, round the next turn.
   static constexpr float kArrowAhead = 20;
 
-  static void describe(TypeBuilder<StartPointScript>& t);
+  static void describe(TypeBuilder<StartPointScript>& t) {
+    t.name("StartPointScript");
+    t.field("time", &StartPointScript::time);
+    t.field("gain", &StartPointScript::gain);
+    t.field("isFreeMap", &StartPointScript::isFreeMap);
+    t.field("timeGain", &StartPointScript::timeGain);
+    t.field("camera", &StartPointScript::camera);
+    t.field("canvas", &StartPointScript::canvas);
+    t.field("busStops", &StartPointScript::busStops);
+    t.field("loseScreen", &StartPointScript::loseScreen);
+    t.field("winScreen", &StartPointScript::winScreen);
+    t.field("winScreenGainText", &StartPointScript::winScreenGainText);
+    t.field("loseScreenGainText", &StartPointScript::loseScreenGainText);
+    t.field("newLevel", &StartPointScript::newLevel);
+    t.op("ActivateFirstBusStop", &StartPointScript::ActivateFirstBusStop);
+    t.op("Win", &StartPointScript::Win);
+    t.op("Lose", &StartPointScript::Lose);
+    t.op("TimeOut", &StartPointScript::TimeOut);
+    t.op("ExtraTime", &StartPointScript::ExtraTime);
+    t.op("GiveExtraTime", &StartPointScript::GiveExtraTime);
+  }
 
  private:
   BusStopScript* stopAt(int index) const;

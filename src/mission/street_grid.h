@@ -22,6 +22,7 @@ class StreetGrid : public Component {
   float laneOffset = 2.5f;
 
   static constexpr int kMaxRoads = 200;  // in each direction
+  static constexpr float kMaxOrigin = 1e6f;
   static constexpr float kMaxBlockSize = 10000;
   static constexpr float kMaxRoadWidth = 100;
 
@@ -32,7 +33,15 @@ class StreetGrid : public Component {
     return origin + Vec3{column * blockSize, 0, row * blockSize};
   }
 
-  static void describe(TypeBuilder<StreetGrid>& t);
+  static void describe(TypeBuilder<StreetGrid>& t) {
+    t.name("StreetGrid");
+    t.field("origin", &StreetGrid::origin).within(-kMaxOrigin, kMaxOrigin);
+    t.field("blockSize", &StreetGrid::blockSize).within(1, kMaxBlockSize);
+    t.field("columns", &StreetGrid::columns).within(2, kMaxRoads);
+    t.field("rows", &StreetGrid::rows).within(2, kMaxRoads);
+    t.field("roadWidth", &StreetGrid::roadWidth).within(0, kMaxRoadWidth);
+    t.field("laneOffset", &StreetGrid::laneOffset).within(0, kMaxRoadWidth);
+  }
 };
 
 }  // namespace citybus

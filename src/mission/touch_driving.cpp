@@ -37,12 +37,4 @@ void TouchDriving::onPhysicsStep() {
   write(horizontal_, steer, horizontalBase_, horizontalWritten_);
 }
 
-void TouchDriving::describe(TypeBuilder<TouchDriving>& t) {
-  t.name("TouchDriving");
-  t.field("left", &TouchDriving::left);
-  t.field("right", &TouchDriving::right);
-  t.field("brake", &TouchDriving::brake);
-  t.field("throttle", &TouchDriving::throttle);
-}
-
 }  // namespace citybus

@@ -21,7 +21,13 @@ class TouchDriving : public Component {
   // Before the bus's controller reads the input at the step, as the keyboard's is.
   void onPhysicsStep() override;
 
-  static void describe(TypeBuilder<TouchDriving>& t);
+  static void describe(TypeBuilder<TouchDriving>& t) {
+    t.name("TouchDriving");
+    t.field("left", &TouchDriving::left);
+    t.field("right", &TouchDriving::right);
+    t.field("brake", &TouchDriving::brake);
+    t.field("throttle", &TouchDriving::throttle);
+  }
 
  private:
   // Adds a control's share to an axis, keeping what the keyboard wrote for it apart from what

@@ -16,9 +16,4 @@ void ShowOneTime::onStart() {
   object().setActive(firstTime);
 }
 
-void ShowOneTime::describe(TypeBuilder<ShowOneTime>& t) {
-  t.name("ShowOneTime");
-  t.field("UniqueId", &ShowOneTime::UniqueId);
-}
-
 }  // namespace citybus

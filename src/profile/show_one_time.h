@@ -14,7 +14,10 @@ class ShowOneTime : public Component {
 
   void onStart() override;
 
-  static void describe(TypeBuilder<ShowOneTime>& t);
+  static void describe(TypeBuilder<ShowOneTime>& t) {
+    t.name("ShowOneTime");
+    t.field("UniqueId", &ShowOneTime::UniqueId);
+  }
 };
 
 }  // namespace citybus

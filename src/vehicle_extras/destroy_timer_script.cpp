@@ -9,10 +9,4 @@ void DestroyTimerScript::onFrame() {
   if (!(destroyAfter > timer) && !object().isDestroyed()) world().destroy(object());
 }
 
-void DestroyTimerScript::describe(TypeBuilder<DestroyTimerScript>& t) {
-  t.name("DestroyTimerScript");
-  t.field("destroyAfter", &DestroyTimerScript::destroyAfter).within(0, 1e6);
-  t.field("timer", &DestroyTimerScript::timer).within(0, 1e6);
-}
-
 }  // namespace citybus

@@ -13,7 +13,11 @@ class DestroyTimerScript : public Component {
 
   void onFrame() override;
 
-  static void describe(TypeBuilder<DestroyTimerScript>& t);
+  static void describe(TypeBuilder<DestroyTimerScript>& t) {
+    t.name("DestroyTimerScript");
+    t.field("destroyAfter", &DestroyTimerScript::destroyAfter).within(0, 1e6);
+    t.field("timer", &DestroyTimerScript::timer).within(0, 1e6);
+  }
 };
 
 }  // namespace citybus

@@ -27,11 +27,4 @@ void Ik::onInverseKinematics() {
   a.setLookAtWeight(0);
 }
 
-void Ik::describe(TypeBuilder<Ik>& t) {
-  t.name("Ik");
-  t.field("ikActive", &Ik::ikActive);
-  t.field("rightHandObj", &Ik::rightHandObj);
-  t.field("lefHandObj", &Ik::lefHandObj);
-}
-
 }  // namespace citybus

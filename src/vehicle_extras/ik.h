@@ -10,16 +10,22 @@ namespace citybus {
 
 class Ik : public Component {
  public:
-  // The animation controller on the same object, taken at start.
-  Ref<Animator> animator;
   bool ikActive = false;
   Ref<SceneObject> rightHandObj;  // optional
   Ref<SceneObject> lefHandObj;    // optional
 
+  // Run-time state: the animation controller on the same object, taken at start.
+  Ref<Animator> animator;
+
   void onStart() override;
   void onInverseKinematics() override;
 
-  static void describe(TypeBuilder<Ik>& t);
+  static void describe(TypeBuilder<Ik>& t) {
+    t.name("Ik");
+    t.field("ikActive", &Ik::ikActive);
+    t.field("rightHandObj", &Ik::rightHandObj);
+    t.field("lefHandObj", &Ik::lefHandObj);
+  }
 };
 
 }  // namespace citybus

@@ -12,6 +12,4 @@ void Korna::onRelease() {
   if (ses) ses->stop();
 }
 
-void Korna::describe(TypeBuilder<Korna>& t) { t.name("Korna"); }
-
 }  // namespace citybus

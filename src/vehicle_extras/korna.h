@@ -10,14 +10,14 @@ namespace citybus {
 
 class Korna : public Component {
  public:
-  // Taken from the same object at start; without one the horn stays silent.
+  // Run-time state: taken from the same object at start; without one the horn stays silent.
   Ref<AudioSource> ses;
 
   void onStart() override;
   void onPress() override;
   void onRelease() override;
 
-  static void describe(TypeBuilder<Korna>& t);
+  static void describe(TypeBuilder<Korna>& t) { t.name("Korna"); }
 };
 
 }  // namespace citybus

@@ -11,6 +11,4 @@ void Rotate::onFrame() {
   transform().setEulerAngles(angle);
 }
 
-void Rotate::describe(TypeBuilder<Rotate>& t) { t.name("Rotate"); }
-
 }  // namespace citybus

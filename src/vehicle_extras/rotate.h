@@ -10,13 +10,13 @@ class Rotate : public Component {
  public:
   static constexpr float kDegreesPerSecond = 100;
 
-  // The Euler angles written every frame, taken from the object at start.
+  // Run-time state: the Euler angles written every frame, taken from the object at start.
   Vec3 angle;
 
   void onStart() override;
   void onFrame() override;
 
-  static void describe(TypeBuilder<Rotate>& t);
+  static void describe(TypeBuilder<Rotate>& t) { t.name("Rotate"); }
 };
 
 }  // namespace citybus

@@ -11,7 +11,10 @@ class ToolTip : public Component {
 
   void onStart() override;
 
-  static void describe(TypeBuilder<ToolTip>& t);
+  static void describe(TypeBuilder<ToolTip>& t) {
+    t.name("ToolTip");
+    t.field("m_disableOnStart", &ToolTip::m_disableOnStart);
+  }
 };
 
 }  // namespace citybus
