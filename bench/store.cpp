@@ -1,11 +1,13 @@
 // The save store: a read against a plain hash-map lookup; the end-of-frame commit of 10 writes
-// and a save of them, each against a plain disk write timed in the same frames. A frame's commit
+// and a save of them, each against a plain disk write timed in the same frames; a new store
+// with a profile's values against a new file written and synced once. A frame's commit
 // is judged by its 99th percentile: a game notices the slow frames, not the mean.
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <chrono>
 #include <thread>
@@ -158,5 +160,41 @@ void BM_SaveOf10Writes(benchmark::State& state) {
   state.SetLabel(bench::verdict("ratio", f.ratio, bench::atMost(2)));
 }
 BENCHMARK(BM_SaveOf10Writes)->Iterations(1000)->UseRealTime();
+
+// A store made where there was none, a profile's worth of values written and committed as a
+// frame commits them, against a new file in a new folder with one page written and synced: the
+// least that making a file durable takes. Beside its one sync the store opens SQLite twice (its
+// own connection and its writer thread's); made in place, with SQLite's four syncs and the log's
+// first, it cost over 6 times the baseline.
+void BM_NewStoreWithAProfile(benchmark::State& state) {
+  const std::vector<std::string> keys = profileKeys();
+  double subjectNs = 0, baselineNs = 0;
+  for (auto _ : state) {
+    auto storeDir = std::make_unique<BenchDir>();
+    auto pageDir = std::make_unique<BenchDir>();
+    std::unique_ptr<citybus::KeyValueStore> store;
+    subjectNs += bench::nanosFor(
+        [&] {
+          store = std::make_unique<citybus::KeyValueStore>(storeDir->path());
+          int n = 0;
+          for (const auto& key : keys) store->setInt(key, n++);
+          store->endOfFrame();
+        },
+        1);
+    baselineNs += bench::nanosFor([&] { PageWrite(pageDir->path("page")).writeAndSync(); }, 1);
+    // Closing the store (and its copy of the log into the file) is not part of making it.
+    state.PauseTiming();
+    store.reset();
+    storeDir.reset();
+    pageDir.reset();
+    state.ResumeTiming();
+  }
+  const double ratio = subjectNs / baselineNs;
+  state.counters["us"] = subjectNs / static_cast<double>(state.iterations()) / 1000;
+  state.counters["baseline_us"] = baselineNs / static_cast<double>(state.iterations()) / 1000;
+  state.counters["ratio"] = ratio;
+  state.SetLabel(bench::verdict("ratio", ratio, bench::atMost(4)));
+}
+BENCHMARK(BM_NewStoreWithAProfile)->Iterations(200)->UseRealTime();
 
 }  // namespace

@@ -273,13 +273,15 @@ TEST(StorePowerCut, ARunWhoseSaveDidNotReachTheDiskEndsNotSavedAndSaysWhy) {
     bool played;  // a profile that opens: the sync fails at the end of play
     std::vector<std::string> printed;  // parts of the line, in order
     const char* said;
+    const char* reason;
   };
   const Case cases[] = {
       {"a profile made before", true,
        {"mission 1: won, 3/3 stops, ", "gold 2250 -> 2500; the store could not be written: "
                                        "cannot save to"},
-       "error: save store: cannot write to"},
-      {"a new profile", false, {}, "citybus autoplay: the profile cannot be kept: cannot open"},
+       "error: save store: cannot write to", "(disk I/O error)"},
+      {"a new profile", false, {}, "citybus autoplay: the profile cannot be kept: cannot open",
+       "(Input/output error, syncing the new file)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -303,7 +305,7 @@ TEST(StorePowerCut, ARunWhoseSaveDidNotReachTheDiskEndsNotSavedAndSaysWhy) {
       EXPECT_EQ(o.out, "");
     }
     EXPECT_NE(o.err.find(c.said), std::string::npos) << o.err;
-    EXPECT_NE((c.played ? o.out : o.err).find("(disk I/O error)"), std::string::npos);
+    EXPECT_NE((c.played ? o.out : o.err).find(c.reason), std::string::npos) << o.out << o.err;
   }
 }
 

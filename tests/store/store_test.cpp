@@ -18,8 +18,10 @@
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/store.h"
+#include "profile/database.h"
 #include "store/older_frame_log.h"
 #include "store/support.h"
+#include "store/sync_count.h"
 
 using namespace citybus;
 using Type = KeyValueStore::Type;
@@ -177,6 +179,45 @@ TEST(StoreFile, AFramesWritesReachTheFileAtItsEnd) {
   store.save();
   EXPECT_FALSE(store.hasUnsavedChanges());
   EXPECT_EQ(sqlOne(file, gold), "5");
+}
+
+// A new profile costs one sync: the file is made whole aside and moved into place, and the
+// first commit, the profile's values, goes to a log that is new with the file.
+TEST(StoreFile, ANewProfileIsMadeWithOneSync) {
+  TempDir dir;
+  const std::string data = dir.path("data");
+  // What a creation cut short left.
+  dir.write("data/store.db.new-1-0", "");
+  EngineOptions options;
+  options.dataDir = data;
+  SyncCount syncs;
+  Engine engine(options);
+  ASSERT_TRUE(engine.service<KeyValueStore>().isPersistent());
+  engine.service<Database>();
+  engine.runFrame();
+  EXPECT_EQ(syncs.count(), 1);
+  const std::string file = dir.path("data/store.db");
+  EXPECT_EQ(sqlOne(file, "SELECT value FROM kv WHERE key = 'Gold'"), "2000");
+  EXPECT_EQ(sqlOne(file, "PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(filesIn(data, "store.db.new"), std::vector<std::string>{});
+}
+
+// A log whose file is gone belongs to no new file: none of it is read into one.
+TEST(StoreFile, ALogLeftWithoutItsFileIsNotReadIntoANewOne) {
+  TempDir dir;
+  {
+    KeyValueStore first(dir.path("old"));
+    first.setInt("Gold", 7);
+    first.endOfFrame();
+    std::filesystem::create_directories(dir.path("new"));
+    std::filesystem::copy_file(dir.path("old/store.db-wal"), dir.path("new/store.db-wal"));
+  }
+  KeyValueStore fresh(dir.path("new"));
+  ASSERT_TRUE(fresh.isPersistent());
+  EXPECT_FALSE(fresh.has("Gold"));
+  fresh.setInt("Gold", 1);
+  fresh.save();
+  EXPECT_EQ(KeyValueStore(dir.path("new")).getInt("Gold"), 1);
 }
 
 TEST(StoreFile, TheEnginesStoreSavesWhenTheApplicationPausesAndWhenItQuits) {

@@ -14,6 +14,7 @@
 #include "platform/store_checkpointer.h"
 #include "platform/store_files.h"
 #include "platform/store_frame_log.h"
+#include "platform/store_new_file.h"
 #include "platform/store_sqlite.h"
 #include "platform/store_values.h"
 
@@ -113,6 +114,8 @@ struct KeyValueStore::Impl {
   // The last save did not reach the disk; every later commit retries it.
   bool unsynced = false;
   bool folderSynced = false;
+  // This store made its file, and nothing has been committed to the file's log yet.
+  bool newLog = false;
   // Why the file cannot take the writes: opening it failed, or the last commit did.
   std::string writeFault;
   // The main thread's connection, and its statements (finalised before it closes).
@@ -181,6 +184,15 @@ KeyValueStore::Impl::~Impl() {
 Opened KeyValueStore::Impl::open(bool waitForLocks, std::string& why) {
   std::error_code ec;
   bool existed = fs::exists(path, ec);
+  // Beside a log whose file is gone, SQLite makes the file in place and deletes that log, which
+  // would otherwise be read into the new file.
+  if (!existed && !fs::exists(path + "-wal", ec)) {
+    switch (store_new_file::make(path, why)) {
+      case store_new_file::Made::Yes: newLog = true; break;
+      case store_new_file::Made::Elsewhere: existed = true; break;
+      case store_new_file::Made::Failed: return Opened::Failed;
+    }
+  }
   auto fault = [&](int rc) {
     why = faultText(db.get(), rc);
     return existed && isCorrupt(rc) ? Opened::Unusable : Opened::Failed;
@@ -206,12 +218,10 @@ Opened KeyValueStore::Impl::open(bool waitForLocks, std::string& why) {
   }
   // With the log, a commit that is not synced still survives a killed process; a save syncs.
   rc = sqlite3_exec(raw,
-                    "PRAGMA synchronous=NORMAL;"
-                    "PRAGMA journal_size_limit=1048576;"
-                    "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, value NOT NULL)"
-                    " WITHOUT ROWID;"
-                    "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY NOT NULL, value)"
-                    " WITHOUT ROWID;",
+                    (std::string("PRAGMA synchronous=NORMAL;"
+                                 "PRAGMA journal_size_limit=1048576;") +
+                     kTables)
+                        .c_str(),
                     nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return fault(rc);
   std::string check = single(raw, "PRAGMA quick_check", rc);
@@ -355,7 +365,10 @@ bool KeyValueStore::Impl::writePending(bool durable, std::string& why) {
     why = faultText(raw, sqlite3_extended_errcode(raw));
     return false;
   };
-  if (!st.beginTransaction(db.get(), durable)) return failed();
+  // The first commit to a new file's log need not sync the log's header, as every later start
+  // of the log must: no older log lies under it whose frames a lost header could bring back.
+  const Sync level = durable ? Sync::Full : newLog ? Sync::Off : Sync::Normal;
+  if (!st.beginTransaction(raw, level)) return failed();
   if (values.clearsAll() && !run(st.eraseAll.get())) return failed();
   if (!values.forEachPending([&](const std::string& key, const Slot& slot) {
         return st.writeRow(key, slot.present, slot.type, slot.i, slot.f, slot.s);
@@ -364,6 +377,9 @@ bool KeyValueStore::Impl::writePending(bool durable, std::string& why) {
   // A save with nothing new still has a commit to sync the log with.
   if (durable && !run(st.noteSaved.get())) return failed();
   if (!st.commitTransaction()) return failed();
+  newLog = false;
+  // Every later commit, and the copy into the file as the store closes, syncs as it should.
+  if (level == Sync::Off && !st.setLevel(raw, Sync::Normal)) return failed();
   if (durable && !folderSynced) {
     // A newly made file is only durable once its folder entry is.
     if (!store_files::syncFolder(dir, why)) return false;

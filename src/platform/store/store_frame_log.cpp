@@ -239,7 +239,7 @@ bool foldAndDelete(sqlite3* db, store_sqlite::Statements& st, const std::string&
   RecordReader readers[2] = {{files[0].fd, files[0].size}, {files[1].fd, files[1].size}};
   for (;;) {
     const uint64_t after = foldedSequence(db);
-    if (!st.beginTransaction(db, true)) {
+    if (!st.beginTransaction(db, store_sqlite::Sync::Full)) {
       why = sqlite3_errmsg(db);
       st.abandon(db);
       return false;

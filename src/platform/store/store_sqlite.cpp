@@ -63,6 +63,7 @@ std::string inQuotes(std::string_view text) {
 }
 
 bool Statements::prepareOn(sqlite3* db) {
+  level_ = Sync::Normal;
   begin = prepare(db, "BEGIN IMMEDIATE");
   upsert = prepare(db, "INSERT OR REPLACE INTO kv (key, value) VALUES (?1, ?2)");
   erase = prepare(db, "DELETE FROM kv WHERE key = ?1");
@@ -96,15 +97,20 @@ bool Statements::writeRow(std::string_view key, bool present, Type type, int i, 
   return run(statement);
 }
 
-bool Statements::beginTransaction(sqlite3* db, bool durable) {
-  // The level of syncing cannot change inside a transaction, and a pragma acts when it is
-  // compiled, so it cannot be a prepared statement.
-  if (durable != durable_) {
-    const char* level = durable ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL";
-    if (sqlite3_exec(db, level, nullptr, nullptr, nullptr) != SQLITE_OK) return false;
-    durable_ = durable;
-  }
-  return run(begin.get());
+bool Statements::beginTransaction(sqlite3* db, Sync level) {
+  return setLevel(db, level) && run(begin.get());
+}
+
+bool Statements::setLevel(sqlite3* db, Sync level) {
+  // The level cannot change inside a transaction, and a pragma acts when it is compiled, so it
+  // cannot be a prepared statement.
+  if (level == level_) return true;
+  static constexpr const char* kPragma[] = {"PRAGMA synchronous=OFF", "PRAGMA synchronous=NORMAL",
+                                            "PRAGMA synchronous=FULL"};
+  if (sqlite3_exec(db, kPragma[static_cast<int>(level)], nullptr, nullptr, nullptr) != SQLITE_OK)
+    return false;
+  level_ = level;
+  return true;
 }
 
 bool Statements::commitTransaction() { return run(commitTx.get()); }

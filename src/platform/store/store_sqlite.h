@@ -39,6 +39,15 @@ std::string faultText(sqlite3* db, int rc);
 
 std::string inQuotes(std::string_view text);
 
+// The tables of every store file, made if they are missing.
+constexpr const char* kTables =
+    "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;";
+
+// How far a transaction's commit waits for the disk: `Normal` syncs the write-ahead log only
+// when it starts it over, `Full` at every commit; `Off` never.
+enum class Sync { Off, Normal, Full };
+
 // The statements one connection writes the store with, prepared once.
 struct Statements {
   Statement begin, upsert, erase, eraseAll, commitTx, rollback, noteSaved, noteFolded;
@@ -47,14 +56,17 @@ struct Statements {
   // Writes one key's value, or deletes the key, inside the open transaction.
   bool writeRow(std::string_view key, bool present, KeyValueStore::Type type, int i, float f,
                 std::string_view text);
-  // Starts a transaction; a `durable` one commits only once the write-ahead log is on the disk.
-  bool beginTransaction(sqlite3* db, bool durable);
+  // Starts a transaction whose commit syncs as `level` says.
+  bool beginTransaction(sqlite3* db, Sync level);
+  // The connection's level from now on.
+  bool setLevel(sqlite3* db, Sync level);
   bool commitTransaction();
   // Rolls back what a failed statement left open.
   void abandon(sqlite3* db);
 
  private:
-  bool durable_ = false;
+  // What the connection is opened with.
+  Sync level_ = Sync::Normal;
 };
 
 }  // namespace citybus::store_sqlite

@@ -250,14 +250,17 @@ int ftruncate64(int fd, off64_t length) { return ftruncate(fd, length); }
 int fsync(int fd) { return syncFile(fd, SYS_fsync); }
 int fdatasync(int fd) { return syncFile(fd, SYS_fdatasync); }
 
-int renameat(int fromDir, const char* from, int toDir, const char* to) {
+int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
   std::string fromName, toName;
   if (!inFolder(fromDir, from, fromName) || !inFolder(toDir, to, toName))
-    return static_cast<int>(syscall(SYS_renameat, fromDir, from, toDir, to));
+    return static_cast<int>(syscall(SYS_renameat2, fromDir, from, toDir, to, flags));
   std::lock_guard lock(recorder->mutex);
-  int rc = static_cast<int>(syscall(SYS_renameat, fromDir, from, toDir, to));
+  int rc = static_cast<int>(syscall(SYS_renameat2, fromDir, from, toDir, to, flags));
   if (rc == 0) emit(Event{Kind::Rename}, nullptr, fromName, toName);
   return rc;
+}
+int renameat(int fromDir, const char* from, int toDir, const char* to) {
+  return renameat2(fromDir, from, toDir, to, 0);
 }
 int rename(const char* from, const char* to) { return renameat(AT_FDCWD, from, AT_FDCWD, to); }
 
