@@ -130,6 +130,29 @@ TEST_F(Wheels, PositiveSteerTurnsRightAndTheYawReadsInTheUsualRange) {
   }, 6));
 }
 
+// A wheel meets whatever solid lies under it, static or a body, as the world changes round it,
+// and never a trigger volume.
+TEST_F(Wheels, EachWheelStandsOnTheSolidUnderItButNeverOnATriggerVolume) {
+  auto groundOf = [](const WheelCollider* w) -> const SceneObject* {
+    WheelHit hit;
+    return w->getGroundHit(hit) ? &hit.collider->object() : nullptr;
+  };
+  makeStaticBox(engine, "Zone", {0, 0.3f, 0}, {4, 0.6f, 6}, true);
+  SceneObject& kerb = makeStaticBox(engine, "Kerb", {-0.8f, 0.025f, 1.3f}, {0.6f, 0.05f, 0.6f}).object();
+  RigidBody& platform = makeBox(engine, "Platform", {0.8f, 0.025f, -1.3f}, {0.6f, 0.05f, 0.6f});
+  platform.setKinematic(true);
+  engine.runFor(0.1f);
+  EXPECT_EQ(groundOf(car.wheels[0]), &kerb);
+  EXPECT_EQ(groundOf(car.wheels[1]), ground);
+  EXPECT_EQ(groundOf(car.wheels[2]), ground);
+  EXPECT_EQ(groundOf(car.wheels[3]), &platform.object());
+
+  platform.object().setActive(false);
+  kerb.setActive(false);
+  engine.runFor(0.1f);
+  for (WheelCollider* w : car.wheels) EXPECT_EQ(groundOf(w), ground) << w->object().name();
+}
+
 TEST_F(Wheels, AWheelInTheAirSpinsUnderTorqueAndStopsUnderBrake) {
   car.root->transform().setPosition({0, 5, 0});
   car.body->setUseGravity(false);

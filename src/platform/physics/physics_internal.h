@@ -76,6 +76,25 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
   int part = -1;
 };
 
+// Bullet's world, which also keeps the solid objects in it (bodies, planes and the static
+// compound; not the trigger volumes) in the order they came, so that a ray for solids tests
+// just those few instead of walking the whole broadphase for them.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  using btDiscreteDynamicsWorld::addRigidBody;
+  void addCollisionObject(btCollisionObject* o, int group, int mask) override;
+  void addRigidBody(btRigidBody* body, int group, int mask) override;
+  void removeCollisionObject(btCollisionObject* o) override;
+  void removeRigidBody(btRigidBody* body) override;
+  // What `rayTest` finds for a ray that meets only solids (`ray`'s mask within kSolids).
+  void solidRayTest(RayCallback& ray) const;
+
+ private:
+  void addSolid(btCollisionObject* o, int group);
+  std::vector<btCollisionObject*> solids_;
+};
+
 struct ColliderState {
   ColliderState(Collider& c, uint64_t i) : owner(c), id(i) {}
   Collider& owner;
@@ -152,7 +171,7 @@ class StaticCompound {
 // the others did to the body within the step; then the wheels' spin follows the ground.
 class WheelStep {
  public:
-  void run(BodyState& b, btCollisionWorld& world, float dt);
+  void run(BodyState& b, const DynamicsWorld& world, float dt);
   // Where the body's wheels hang, in its centre-of-mass frame (`toBody` takes world poses
   // there), read once each time the body is built.
   static void mount(const std::vector<WheelCollider*>& wheels, const btTransform& toBody);
@@ -166,7 +185,7 @@ class WheelStep {
     bool locked, spinning;
   };
 
-  static bool findGround(WheelCollider& w, btRigidBody& body, btCollisionWorld& world, Ground& g);
+  static bool findGround(WheelCollider& w, btRigidBody& body, const DynamicsWorld& world, Ground& g);
   static float suspend(const WheelCollider& w, btRigidBody& body, const Ground& g, float dt);
   void drive(WheelCollider& w, btRigidBody& body, const Ground& g, float load, float dt);
   void solveGrip(btRigidBody& body);
@@ -249,7 +268,7 @@ struct PhysicsWorld::Impl {
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   detail::StaticCompound statics;
-  btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+  detail::DynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
 
   uint64_t nextId = 1;
   std::vector<detail::BodyState*> bodies;  // in the order they joined

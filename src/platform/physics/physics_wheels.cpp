@@ -15,6 +15,32 @@ namespace {
 constexpr int kGripRounds = 8;
 constexpr float kRpmPerRadian = 60.0f / (2.0f * kPi);
 
+// The body's velocities, held apart while the grip rounds push it many times: the same sums as
+// the body's own getVelocityInLocalPoint and applyImpulse, kept at hand rather than written back
+// to the body and read again at every push.
+struct Motion {
+  explicit Motion(const btRigidBody& b)
+      : linear(b.getLinearVelocity()), angular(b.getAngularVelocity()),
+        linearFactor(b.getLinearFactor()), angularFactor(b.getAngularFactor()),
+        invInertia(b.getInvInertiaTensorWorld()), invMass(b.getInvMass()) {}
+
+  btVector3 velocityAt(const btVector3& at) const { return linear + angular.cross(at); }
+  void push(const btVector3& impulse, const btVector3& at) {
+    if (invMass == 0) return;
+    linear += impulse * linearFactor * invMass;
+    angular += invInertia * at.cross(impulse * linearFactor) * angularFactor;
+  }
+  void writeTo(btRigidBody& b) const {
+    b.setLinearVelocity(linear);
+    b.setAngularVelocity(angular);
+  }
+
+  btVector3 linear, angular;
+  const btVector3 linearFactor, angularFactor;
+  const btMatrix3x3 invInertia;
+  const btScalar invMass;
+};
+
 }  // namespace
 
 // ---- the wheel step -----------------------------------------------------------------------
@@ -28,7 +54,7 @@ struct WheelStep::Ground {
   float radius, compression;
 };
 
-void WheelStep::run(BodyState& b, btCollisionWorld& world, float dt) {
+void WheelStep::run(BodyState& b, const DynamicsWorld& world, float dt) {
   btRigidBody& body = *b.body;
   tyres_.clear();
   for (WheelCollider* w : b.wheels) {
@@ -55,7 +81,8 @@ void WheelStep::mount(const std::vector<WheelCollider*>& wheels, const btTransfo
 }
 
 // A ray from the wheel's mount down its travel and radius.
-bool WheelStep::findGround(WheelCollider& w, btRigidBody& body, btCollisionWorld& world, Ground& g) {
+bool WheelStep::findGround(WheelCollider& w, btRigidBody& body, const DynamicsWorld& world,
+                           Ground& g) {
   const btTransform& pose = body.getWorldTransform();
   g.radius = std::max(w.radius, 0.01f);
   float travel = std::max(w.suspensionDistance, 0.0f);
@@ -64,7 +91,7 @@ bool WheelStep::findGround(WheelCollider& w, btRigidBody& body, btCollisionWorld
   g.heading = pose.getBasis() *
               quatRotate(btQuaternion(bt(w.up_), w.steerAngle * kDeg2Rad), bt(w.forward_));
   RayCallback ray(mount, mount - g.up * (travel + g.radius), kSolids, &body);
-  world.rayTest(ray.m_rayFromWorld, ray.m_rayToWorld, ray);
+  world.solidRayTest(ray);
   g.collider = ray.hasHit() ? colliderAt(ray.m_collisionObject, ray.part) : nullptr;
   if (!g.collider) return false;
   float reach = ray.m_closestHitFraction * (travel + g.radius);
@@ -135,20 +162,23 @@ void WheelStep::drive(WheelCollider& w, btRigidBody& body, const Ground& g, floa
 // Each round, every tyre's sideways hold and brake take out what the body's motion at the tyre
 // asks, each within its cap over the whole step.
 void WheelStep::solveGrip(btRigidBody& body) {
+  if (tyres_.empty()) return;
+  Motion m(body);
   for (int round = 0; round < kGripRounds; ++round) {
     for (Tyre& t : tyres_) {
-      btVector3 v = body.getVelocityInLocalPoint(t.at);
+      btVector3 v = m.velocityAt(t.at);
       float total = std::clamp(t.sideImpulse - v.dot(t.side) * t.sideMass, -t.sideCap, t.sideCap);
-      body.applyImpulse(t.side * (total - t.sideImpulse), t.at);
+      m.push(t.side * (total - t.sideImpulse), t.at);
       t.sideImpulse = total;
       if (t.brakeCap > 0) {
-        v = body.getVelocityInLocalPoint(t.at);
+        v = m.velocityAt(t.at);
         total = std::clamp(t.brakeImpulse - v.dot(t.forward) * t.forwardMass, -t.brakeCap, t.brakeCap);
-        body.applyImpulse(t.forward * (total - t.brakeImpulse), t.at);
+        m.push(t.forward * (total - t.brakeImpulse), t.at);
         t.brakeImpulse = total;
       }
     }
   }
+  m.writeTo(body);
 }
 
 void WheelStep::settleSpin(btRigidBody& body) {
