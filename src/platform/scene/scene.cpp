@@ -8,9 +8,32 @@ namespace citybus {
 
 // ---- Transform --------------------------------------------------------------------------
 
+namespace {
+
+// Where an object lies in the world, found in one walk up its parents: the same sums as the
+// walks for its position, rotation and scale one by one, each of which walks up again at every
+// level for the others.
+struct WorldPose {
+  Vec3 position;
+  Quat rotation;
+  Vec3 scale;
+};
+
+WorldPose worldPoseOf(const Transform& t) {
+  SceneObject* p = t.object().parent();
+  if (!p) return {t.localPosition(), t.localRotation(), t.localScale()};
+  WorldPose up = worldPoseOf(p->transform());
+  return {up.position + up.rotation * scale(up.scale, t.localPosition()),
+          up.rotation * t.localRotation(), scale(up.scale, t.localScale())};
+}
+
+}  // namespace
+
 Vec3 Transform::position() const {
   SceneObject* p = owner_.parent();
-  return p ? p->transform().transformPoint(localPosition_) : localPosition_;
+  if (!p) return localPosition_;
+  WorldPose up = worldPoseOf(p->transform());
+  return up.position + up.rotation * scale(up.scale, localPosition_);
 }
 
 void Transform::setPosition(Vec3 pos) {
@@ -34,12 +57,14 @@ Vec3 Transform::lossyScale() const {
 }
 
 Vec3 Transform::transformPoint(Vec3 local) const {
-  return position() + rotation() * scale(lossyScale(), local);
+  WorldPose me = worldPoseOf(*this);
+  return me.position + me.rotation * scale(me.scale, local);
 }
 
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
-  Vec3 v = rotation().inverse() * (world - position());
-  Vec3 s = lossyScale();
+  WorldPose me = worldPoseOf(*this);
+  Vec3 v = me.rotation.inverse() * (world - me.position);
+  Vec3 s = me.scale;
   auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
   return {div(v.x, s.x), div(v.y, s.y), div(v.z, s.z)};
 }
