@@ -64,11 +64,11 @@ void RouteMap::onStart() {
     road.anchorMax = {to + kRoadWidth / 2, y + kRoadWidth / 2};
   }
   for (int i = 0; i < kWayDots; ++i) {
-    dots_.emplace_back(&mark("Way", kWay).object());
-    dots_.back()->setActive(false);
+    dots_.emplace_back(&mark("Way", kWay));
+    dots_.back()->object().setActive(false);
   }
-  stop_ = Ref<SceneObject>(&mark("Stop", kStop).object());
-  bus_ = Ref<SceneObject>(&mark("Bus", kBus).object());
+  stop_ = Ref<RectLayout>(&mark("Stop", kStop));
+  bus_ = Ref<RectLayout>(&mark("Bus", kBus));
 }
 
 void RouteMap::onFrame() {
@@ -76,26 +76,27 @@ void RouteMap::onFrame() {
   if (!route || !grid_ || !bus_ || !stop_) return;
   const RouteGuide& guide = route->guide();
   SceneObject* bus = route->bus.get();
-  if (bus_->activeSelf() != (bus != nullptr)) bus_->setActive(bus != nullptr);
-  if (bus) place(*bus_->getComponent<RectLayout>(), onMap(bus->transform().position()), kBusSize);
+  SceneObject& busMark = bus_->object();
+  if (busMark.activeSelf() != (bus != nullptr)) busMark.setActive(bus != nullptr);
+  if (bus) place(*bus_, onMap(bus->transform().position()), kBusSize);
   const auto& way = guide.path();
   RouteStatus status = route->status();
-  if (stop_->activeSelf() != status.zone.has_value()) stop_->setActive(status.zone.has_value());
+  SceneObject& stopMark = stop_->object();
+  if (stopMark.activeSelf() != status.zone.has_value()) stopMark.setActive(status.zone.has_value());
   if (status.zone)
-    place(*stop_->getComponent<RectLayout>(), onMap(status.zone->object->transform().position()),
-          kStopSize);
+    place(*stop_, onMap(status.zone->object->transform().position()), kStopSize);
   int shown = 0;
   if (way) {
     float left = guide.distanceToStop();
     float step = std::max(kDotSpacing, left / kWayDots);
     for (float ahead = step; ahead < left && shown < kWayDots; ahead += step, ++shown) {
-      SceneObject& dot = *dots_[shown];
-      if (!dot.activeSelf()) dot.setActive(true);
-      place(*dot.getComponent<RectLayout>(), onMap(guide.pointAhead(ahead)), kDotSize);
+      RectLayout& dot = *dots_[shown];
+      if (!dot.object().activeSelf()) dot.object().setActive(true);
+      place(dot, onMap(guide.pointAhead(ahead)), kDotSize);
     }
   }
   for (int i = shown; i < kWayDots; ++i)
-    if (dots_[i]->activeSelf()) dots_[i]->setActive(false);
+    if (dots_[i]->object().activeSelf()) dots_[i]->object().setActive(false);
 }
 
 }  // namespace citybus

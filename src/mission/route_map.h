@@ -40,9 +40,10 @@ class RouteMap : public Component {
   Ref<StartPointScript> route_;
   Ref<StreetGrid> grid_;
   Vec2 min_, span_{1, 1};
-  std::vector<Ref<SceneObject>> dots_;
-  Ref<SceneObject> stop_;
-  Ref<SceneObject> bus_;
+  // The marks, kept by their layouts, which every frame places.
+  std::vector<Ref<RectLayout>> dots_;
+  Ref<RectLayout> stop_;
+  Ref<RectLayout> bus_;
 };
 
 }  // namespace citybus
