@@ -37,6 +37,8 @@ TEST(WebReplyTest, RedirectsResolveAgainstTheAddressAskedFor) {
       {"?page=2", "http://127.0.0.1:8080/promo/link.txt?page=2"},
       {"//localhost/z", "http://localhost/z"},
       {"  HTTPS://localhost/a  ", "https://localhost/a"},
+      // Bytes past ASCII go on as %XX, never raw.
+      {"/caf\xc3\xa9?q=\xff", "http://127.0.0.1:8080/caf%C3%A9?q=%FF"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.location);

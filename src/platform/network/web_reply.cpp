@@ -43,14 +43,25 @@ std::string schemeOf(std::string_view address) {
 }
 
 // The address curl reads `address` as, resolved against `base` when it is relative; nothing
-// when curl cannot read it.
-std::optional<std::string> readAddress(const std::string& address, const std::string& base) {
+// when curl cannot read it. Bytes past ASCII are written as %XX first, as a browser writes
+// them: curl would keep them as they came, and the next request would send them so.
+std::optional<std::string> readAddress(std::string_view address, const std::string& base) {
+  std::string ascii;
+  for (char c : address) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      ascii += c;
+    } else {
+      constexpr char kHex[] = "0123456789ABCDEF";
+      ascii += {'%', kHex[byte >> 4], kHex[byte & 15]};
+    }
+  }
   CURLU* u = curl_url();
   if (!u) return std::nullopt;
   std::optional<std::string> out;
   char* whole = nullptr;
   if (curl_url_set(u, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
-      curl_url_set(u, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK &&
+      curl_url_set(u, CURLUPART_URL, ascii.c_str(), 0) == CURLUE_OK &&
       curl_url_get(u, CURLUPART_URL, &whole, 0) == CURLUE_OK)
     out = whole;
   curl_free(whole);
