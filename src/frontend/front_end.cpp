@@ -187,8 +187,16 @@ bool FrontEnd::frame() {
   sound_->update(interface_->ads().covered());
   draw();
   ++frames_;
-  bool last = quit_ || engine_.service<Application>().quitRequested() ||
-              (options_.frames > 0 && frames_ >= options_.frames) || (done_ && done_());
+  bool counted = options_.frames > 0 && frames_ >= options_.frames;
+  bool last = quit_ || engine_.service<Application>().quitRequested() || counted ||
+              (done_ && done_());
+  // A step the frame count cut off was asked for and never happened: the run (a screenshot
+  // above all) would not show what its script meant.
+  if (last && counted && options_.script && nextStep_ < options_.script->steps.size()) {
+    log::error(options_.script->file + ":" + std::to_string(options_.script->steps[nextStep_].line) +
+               ": not played, the run ended after " + std::to_string(frames_) + " frames");
+    failed_ = true;
+  }
   if (captureNext_ || (last && !options_.screenshot.empty())) captured_ = readFrame();
   captureNext_ = false;
   if (last && !options_.screenshot.empty()) {

@@ -11,6 +11,7 @@
 #include "frontend/virtual_display.h"
 #include "mission/route_status.h"
 #include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/rendering.h"
 #include "platform/scene_manager.h"
 #include "platform/ui.h"
@@ -52,8 +53,10 @@ class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override { content.copyFrom(CITYBUS_CONTENT_DIR); }
 
-  std::unique_ptr<FrontEnd> open(Engine& engine, const std::string& script = "") {
+  std::unique_ptr<FrontEnd> open(Engine& engine, const std::string& script = "",
+                                 long frames = 0) {
     FrontEndOptions o;
+    o.frames = frames;
     o.window.width = kWidth;
     o.window.height = kHeight;
     o.window.vsync = false;
@@ -310,6 +313,26 @@ TEST_F(WindowTest, APressReachesTheTopmostShownButtonOnly) {
   EXPECT_FALSE(on("Off"));
   EXPECT_TRUE(on("Upper"));
   EXPECT_FALSE(on("Lower"));
+}
+
+// A step still to come when the frame count ends the run did not happen: the run has failed,
+// naming the step, so that a screenshot never quietly shows the screen before it.
+TEST_F(WindowTest, AStepTheFrameCountCutsOffFailsTheRun) {
+  REQUIRE_VIRTUAL_DISPLAY();
+  auto engine = gameEngineOn(content.path());
+  auto front = open(*engine, "2 click FirstRun/FirstScreen/Start\n500 tap 10 10\n", 20);
+  ASSERT_TRUE(front);
+  ASSERT_TRUE(engine->scenes().loadNow("0-Menu"));
+  log::clear();
+  EXPECT_FALSE(front->run());
+  EXPECT_EQ(front->frameCount(), 20);
+  EXPECT_TRUE(log::contains(content.path("input.txt") +
+                            ":2: not played, the run ended after 20 frames"));
+
+  front.reset();
+  auto played = open(*engine, "2 click Canvas/DailyReward/Close\n", 20);
+  ASSERT_TRUE(played);
+  EXPECT_TRUE(played->run());
 }
 
 // The car kit's demo: held keys drive its car, and the speedometer and the read-outs show.

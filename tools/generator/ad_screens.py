@@ -4,7 +4,7 @@ over the menu once per run until it is closed. The menu holds the native-ad slot
 "FREE GOLD" button and screen with the ladder of five video offers (only the open rung can be
 pressed), and the reward panel that every paid reward shows, whichever screen asked for it."""
 
-from .nodes import binding, bound_button, button, comp, layout, node, text
+from .nodes import binding, bound_button, button, comp, layout, node, panel_image, text
 
 GOLD = (1, 0.85, 0.1, 1)
 
@@ -61,7 +61,7 @@ def _cross_promo_window():
     return node("CrossPromo", [comp("Canvas", sortOrder=5)], [
         # Dims the menu and takes its presses until the window is closed.
         node("Cover", [layout((0, 0), (1, 1)), comp("Image", color=[0, 0, 0, 0.6])]),
-        node("Window", [layout((0.28, 0.2), (0.72, 0.8)), comp("Image", sprite="panel")], [
+        node("Window", [layout((0.28, 0.2), (0.72, 0.8)), panel_image()], [
             text("Title", "MORE GAMES", ((0.05, 0.8), (0.95, 0.95)), 36),
             *[game(i) for i in range(len(PROMOTED_GAMES))],
             button("Close", "CLOSE", ((0.3, 0.05), (0.7, 0.2)), "Ads", "AdCalls",
@@ -96,7 +96,7 @@ def free_gold_screen():
     # A dim cover over the main screen, which takes its presses while the offers show.
     return node("FreeGold", [layout((0, 0), (1, 1)), comp("Image", color=[0, 0, 0, 0.6]),
                              comp("ShowHide")], [
-        node("Window", [layout((0.15, 0.2), (0.85, 0.8)), comp("Image", sprite="panel")], [
+        node("Window", [layout((0.15, 0.2), (0.85, 0.8)), panel_image()], [
             text("Title", "FREE GOLD", ((0.1, 0.8), (0.9, 0.95)), 36, GOLD),
             text("Body", "Watch a video to its end for gold. Each one opens the next offer.",
                  ((0.08, 0.58), (0.92, 0.76)), 22),
@@ -121,7 +121,7 @@ def reward_panel():
     # Over whatever screen asked for the reward, dimmed, until its OK.
     return node("RewardPanel", [layout((0, 0), (1, 1)), comp("Image", color=[0, 0, 0, 0.6]),
                                 comp("ShowHide")], [
-        node("Window", [layout((0.32, 0.3), (0.68, 0.7)), comp("Image", sprite="panel")], [
+        node("Window", [layout((0.32, 0.3), (0.68, 0.7)), panel_image()], [
             text("Title", "REWARD", ((0.1, 0.72), (0.9, 0.92)), 32),
             text("Code", "", ((0.1, 0.38), (0.9, 0.68)), 48, GOLD),
             button("Close", "OK", ((0.3, 0.08), (0.7, 0.3)), REWARD_PANEL, "ShowHide", "Hide"),

@@ -4,7 +4,7 @@ menu's promotion window, whose buttons show those games.
 Every address is our own placeholder, which no run reaches unless it is online; tests point
 them at a server of their own on 127.0.0.1."""
 
-from .nodes import button, comp, layout, node, text
+from .nodes import button, comp, layout, node, panel_image, text
 
 PROMOTION_HOST = "https://promo.citybus.invalid"
 
@@ -50,7 +50,7 @@ def promotion_window():
     presses from the buttons under it."""
     return node("MoreGamesWindow", [layout((0, 0), (1, 1)),
                                     comp("Image", color=[0, 0, 0, 0.75]), comp("ShowHide")], [
-        node("Window", [layout((0.12, 0.12), (0.88, 0.88)), comp("Image", sprite="panel")], [
+        node("Window", [layout((0.12, 0.12), (0.88, 0.88)), panel_image()], [
             text("Title", "MORE GAMES", ((0.05, 0.84), (0.95, 0.97)), 40),
             text("Hint", "The games show here once their pictures have been downloaded.",
                  ((0.05, 0.05), (0.6, 0.16)), 18, (0.85, 0.85, 0.85, 1)),

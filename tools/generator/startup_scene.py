@@ -5,7 +5,7 @@ manager and the analytics come with the scene; the manager and the analytics sur
 menu, as the ad layer does."""
 
 from .ad_screens import ads_object
-from .nodes import button, click_sound, comp, layout, node, text
+from .nodes import button, click_sound, comp, layout, node, panel_image, text
 from .options_panel import dil
 from .promotion import promotion_manager
 
@@ -57,7 +57,7 @@ def _consent():
         comp("PrivacyPolicy", Game="Game", PrivacyPolicyLink=PRIVACY_POLICY_LINK),
     ], [
         node("Background", [layout((0, 0), (1, 1)), comp("Image", sprite="loading_background")]),
-        node("Panel", [layout((0.15, 0.12), (0.85, 0.88)), comp("Image", sprite="panel")], [
+        node("Panel", [layout((0.15, 0.12), (0.85, 0.88)), panel_image()], [
             text("Title", "PRIVACY POLICY", ((0.05, 0.8), (0.95, 0.95)), 40),
             text("Body", CONSENT_TEXT, ((0.08, 0.42), (0.92, 0.78)), 24),
             consent_button("Policy", "READ THE PRIVACY POLICY", ((0.2, 0.26), (0.8, 0.38)),
