@@ -163,12 +163,15 @@ void StartPointScript::Win() {
   setText(winScreenGainText, std::to_string(gain));
   log::info("kazandın");
   int m = GameConfigs::GetLevelID(engine().service<KeyValueStore>().getString("LoadingLevel"));
-  if (m != -1 && m + 1 < static_cast<int>(GameConfigs::Levels.size())) {
+  bool opens = m != -1 && m + 1 < static_cast<int>(GameConfigs::Levels.size());
+  if (opens) {
     std::string next(GameConfigs::Levels[m + 1]);
     profile.addLevel(next);
     setText(newLevel, next);
     if (Analytics* analytics = Analytics::instance()) analytics->logEvent("LevelNo" + next);
   }
+  // The last mission opens none: the panel then says nothing of one.
+  show(newLevel, opens);
   engine().clock().setTimeScale(0);
 }
 

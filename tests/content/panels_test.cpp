@@ -6,6 +6,7 @@
 #include "platform/store.h"
 #include "platform/ui.h"
 #include "profile/database.h"
+#include "support/banners.h"
 
 namespace content {
 namespace {
@@ -24,12 +25,28 @@ TEST_F(ContentPanels, AWinShowsTheGainAndGoesOnToTheNextMissionThroughTheLoading
   EXPECT_EQ(engine.world().find("Canvas/WinPanel/Gain")->getComponent<Text>()->text,
             std::to_string(route.gain));
   EXPECT_EQ(engine.world().find("Canvas/WinPanel/NewLevel")->getComponent<Text>()->text, "2");
-  press("Canvas/WinPanel/Next");
+  press("Canvas/WinPanel/NewLevel/Next");
   EXPECT_TRUE(engine.world().find("Canvas/LoadingPanel")) << "the loading panel shows";
   ASSERT_TRUE(arrives(std::string(GameConfigs::Scenes[1])));
   engine.runFor(1.5f);
   ASSERT_TRUE(StartPointScript::sp());
   EXPECT_TRUE(serves(*StartPointScript::sp()->object().parent(), "2"));
+}
+
+TEST_F(ContentPanels, WinningTheLastMissionSaysNothingOfAMissionOpenedNorOffersTheNext) {
+  StartPointScript& route = play("30", std::string(GameConfigs::Scenes[29]));
+  route.Win();
+  EXPECT_TRUE(engine.world().find("Canvas/WinPanel/Gain"));
+  EXPECT_EQ(engine.world().find("Canvas/WinPanel/NewLevel"), nullptr);
+  EXPECT_EQ(engine.world().find("Canvas/WinPanel/NewLevel/Next"), nullptr);
+  EXPECT_TRUE(engine.world().find("Canvas/WinPanel/Home"));
+}
+
+TEST_F(ContentPanels, TheAdsBannersCoverNoTextWhileDrivingNorOnTheEndPanels) {
+  StartPointScript& route = play("1", "SEHIR GUNDUZ");
+  EXPECT_EQ(test_support::textsUnderBanners(engine), std::vector<std::string>{}) << "driving";
+  route.Win();
+  EXPECT_EQ(test_support::textsUnderBanners(engine), std::vector<std::string>{}) << "won";
 }
 
 TEST_F(ContentPanels, TheLosePanelGivesExtraTimeOrGoesHome) {

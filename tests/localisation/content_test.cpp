@@ -75,7 +75,7 @@ TEST_F(ContentLanguages, EveryCityComesUpInTheStoredLanguage) {
     SCOPED_TRACE(city);
     open(city);
     engine.runFrame();
-    EXPECT_EQ(text("Canvas", "WinPanel/Next/Label").text, "WEITER");
+    EXPECT_EQ(text("Canvas", "WinPanel/NewLevel/Next/Label").text, "WEITER");
     EXPECT_EQ(text("Canvas", "PausePanel/Title").text, "PAUSIERT");
     EXPECT_EQ(text("Canvas", "WinPanel/Title").fontSize, 36 * 90 / 100);
   }

@@ -20,6 +20,7 @@
 #include "platform/ui.h"
 #include "profile/database.h"
 #include "profile/local_clock.h"
+#include "support/banners.h"
 
 namespace menus {
 namespace {
@@ -401,6 +402,28 @@ TEST_F(MenuContent, EachButtonOfTheMissionMenuStandsForItsOwnMissionOrFreeMap) {
     for (const char* child : {"open_level", "fiyat", "kilit"})
       EXPECT_NE(levels.FreeMapButtons[i]->findChild(child), nullptr) << child;
   }
+}
+
+TEST_F(MenuContent, TheAdsBannersCoverNoTextOfTheScreens) {
+  openMenuPastFirstRun();
+  if (shows("Canvas/DailyReward")) press("Canvas/DailyReward/Close");
+  EXPECT_EQ(test_support::textsUnderBanners(engine), Strings{}) << "on the main screen";
+  press("Canvas/MainScreen/Missions");
+  ASSERT_TRUE(waitFor("Canvas/LevelMenu"));
+  EXPECT_EQ(test_support::textsUnderBanners(engine), Strings{}) << "on the missions";
+  press("Canvas/LevelMenu/Tabs/PageFree");
+  EXPECT_EQ(test_support::textsUnderBanners(engine), Strings{}) << "on the free maps";
+  press("Canvas/LevelMenu/Back");
+  ASSERT_TRUE(waitFor("Canvas/MainScreen"));
+  press("Canvas/MainScreen/Garage");
+  ASSERT_TRUE(waitFor("Canvas/Garage"));
+  EXPECT_EQ(test_support::textsUnderBanners(engine), Strings{}) << "in the garage";
+  press("Canvas/Garage/Next");
+  ASSERT_TRUE(shows("Canvas/Garage/Buy"));
+  EXPECT_EQ(test_support::textsUnderBanners(engine), Strings{}) << "on a bus for sale";
+  press("Canvas/Garage/Colors");
+  ASSERT_TRUE(shows("Canvas/Garage/MaterialPanel"));
+  EXPECT_EQ(test_support::textsUnderBanners(engine), Strings{}) << "in the paint shop";
 }
 
 // Anchored to fractions of their parents, the screens keep their layout in any window shape.

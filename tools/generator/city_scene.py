@@ -4,7 +4,7 @@ the level selector with one set-up per mission or free map played there."""
 from .meshes import street_mesh_name
 from .confirm_dialog import confirm_dialog
 from .nodes import (binding, bound_button, button, click_sound, comp, layout, loading_panel,
-                    material, node, panel_image, text)
+                    material, node, panel_image, text, video_sign)
 from .options_panel import dil, options_panel
 from .rounding import r3
 from .stop_template import STOP_FROM_LANE
@@ -87,12 +87,14 @@ def city_scene(city):
             text("Title", "MISSION COMPLETE", ((0, 0.8), (1, 0.95)), 36),
             text("GainCaption", "GOLD EARNED", ((0.05, 0.62), (0.55, 0.76)), 26),
             text("Gain", "0", ((0.55, 0.62), (0.9, 0.76)), 32, (1, 0.85, 0.1, 1)),
-            text("NewLevelCaption", "MISSION OPENED", ((0.05, 0.5), (0.55, 0.6)), 22),
-            text("NewLevel", "", ((0.55, 0.5), (0.9, 0.6)), 26),
+            _new_level(),
+            # The offer plays a video; its note goes with it once it has paid.
             button("DoubleCash", "2x", ((0.35, 0.36), (0.65, 0.46)), "GameMenu",
-                   "GameOverMenuController", "DoubleCash"),
-            button("Next", "NEXT", ((0.68, 0.08), (0.95, 0.2)), "GameMenu",
-                   "GameOverMenuController", "NextLevel"),
+                   "GameOverMenuController", "DoubleCash", children=[
+                       video_sign(),
+                       text("Note", "WATCH A VIDEO TO DOUBLE THE GOLD", ((-0.6, -1.1), (1.6, -0.2)),
+                            18, (0.85, 0.85, 0.85, 1)),
+                   ]),
             button("Again", "AGAIN", ((0.37, 0.08), (0.63, 0.2)), "GameMenu",
                    "GameOverMenuController", "PlayAgain"),
             button("Home", "MENU", ((0.05, 0.08), (0.32, 0.2)), "GameMenu",
@@ -241,6 +243,24 @@ def _touch_controls():
         node("Right", [layout((0.23, 0.1), (0.32, 0.63)), comp("Image", sprite="steer_right")]),
         node("Brake", [layout((0.78, 0.1), (0.85, 0.8)), comp("Image", sprite="brake")]),
         node("Throttle", [layout((0.87, 0.1), (0.94, 0.93)), comp("Image", sprite="throttle")]),
+    ])
+
+
+def _new_level():
+    """The mission a win opens, with its caption and NEXT, which plays it: all three lie in the
+    win panel's rows but hang on the number's text, which the route controller hides when a
+    win opens no mission (the last one)."""
+    # The number's rectangle in the panel; its children are placed in panel fractions through it.
+    x0, y0, x1, y1 = 0.55, 0.5, 0.9, 0.6
+
+    def inner(left, bottom, right, top):
+        w, h = x1 - x0, y1 - y0
+        return ((r3((left - x0) / w), r3((bottom - y0) / h)),
+                (r3((right - x0) / w), r3((top - y0) / h)))
+    return text("NewLevel", "", ((x0, y0), (x1, y1)), 26, children=[
+        text("Caption", "MISSION OPENED", inner(0.05, 0.5, 0.55, 0.6), 22),
+        button("Next", "NEXT", inner(0.68, 0.08, 0.95, 0.2), "GameMenu",
+               "GameOverMenuController", "NextLevel"),
     ])
 
 

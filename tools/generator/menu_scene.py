@@ -10,10 +10,10 @@ from . import ad_screens, promotion
 from .bus_templates import BUS_MODELS, BUSSES
 from .confirm_dialog import confirm_dialog
 from .daily_reward_panel import daily_reward_panel
-from .mission_cards import mission_card
+from .mission_cards import GOLD as CARD_GOLD, mission_card
 from .missions import FREE_MAPS
 from .nodes import (binding, bound_button, button, click_sound, comp, layout, loading_panel,
-                    node, panel_image, sound_button, text)
+                    node, panel_image, sound_button, text, video_sign)
 from .options_panel import dil, options_panel
 from .quiz_panel import quiz_panel
 from .rounding import r3
@@ -145,7 +145,8 @@ def _main_screen():
                "RateUs"),
         button("MoreGames", "MORE GAMES", ((0.18, 0.02), (0.32, 0.1)), "Canvas", "CrossPromotion",
                "CallCrossPromoAd"),
-        _menu_button("Ad", "AD", ((0.34, 0.02), (0.44, 0.1)), "PlayAd"),
+        # Right of the bottom banner, which takes the middle quarter of the screen's foot.
+        _menu_button("Ad", "AD", ((0.72, 0.02), (0.84, 0.1)), "PlayAd"),
         button("Exit", "EXIT", ((0.86, 0.02), (0.98, 0.1)), QUIT, "ShowHide", "Show"),
         *ad_screens.main_screen_ads(),
     ], active=False)
@@ -194,7 +195,7 @@ def _finish_buttons(name):
 
 
 def _material_panel():
-    return node("MaterialPanel", [layout((0.02, 0.05), (0.4, 0.45)),
+    return node("MaterialPanel", [layout((0.02, 0.08), (0.4, 0.48)),
                                   panel_image()], [
         text("Gold", "0$", ((0.6, 0.85), (0.98, 0.98)), 22, GOLD),
         button("ColorsTab", "COLOURS", ((0.05, 0.82), (0.3, 0.97)), "Garage", "Marketing",
@@ -216,21 +217,22 @@ def _garage_screen():
         text("Gold", "0$", ((0.75, 0.9), (0.98, 0.98)), 26, GOLD),
         button("Back", "<", ((0.02, 0.5), (0.08, 0.6)), "Garage", "Marketing", "BackBus"),
         button("Next", ">", ((0.92, 0.5), (0.98, 0.6)), "Garage", "Marketing", "NextBus"),
-        node("Price", [layout((0.4, 0.22), (0.6, 0.3))], [
+        # The middle of the foot is above the bottom banner, the shop's buttons right of it.
+        node("Price", [layout((0.4, 0.27), (0.6, 0.35))], [
             text("Text", "", ((0, 0), (1, 1)), 30, GOLD)]),
-        button("Buy", "BUY", ((0.42, 0.04), (0.58, 0.13)), "Garage", "Marketing", "Buy",
+        button("Buy", "BUY", ((0.42, 0.09), (0.58, 0.18)), "Garage", "Marketing", "Buy",
                active=False),
-        button("Select", "SELECT", ((0.42, 0.04), (0.58, 0.13)), "Garage", "Marketing", "Select",
+        button("Select", "SELECT", ((0.42, 0.09), (0.58, 0.18)), "Garage", "Marketing", "Select",
                active=False),
-        text("Selected", "SELECTED", ((0.42, 0.14), (0.58, 0.22)), 24),
-        text("Special", "DAILY REWARD BUS", ((0.35, 0.04), (0.65, 0.13)), 24, GOLD,
+        text("Selected", "SELECTED", ((0.42, 0.19), (0.58, 0.26)), 24),
+        text("Special", "DAILY REWARD BUS", ((0.35, 0.09), (0.65, 0.18)), 24, GOLD,
              active=False),
-        button("Colors", "PAINT", ((0.6, 0.04), (0.72, 0.13)), "Garage", "Marketing",
+        button("Colors", "PAINT", ((0.64, 0.04), (0.76, 0.13)), "Garage", "Marketing",
                "ShowMaterialPanel", "Colors"),
-        button("Textures", "TEXTURE", ((0.73, 0.04), (0.85, 0.13)), "Garage", "Marketing",
+        button("Textures", "TEXTURE", ((0.77, 0.04), (0.89, 0.13)), "Garage", "Marketing",
                "ShowMaterialPanel", "Textures"),
-        button("FreeGold", "+2000$", ((0.86, 0.8), (0.98, 0.88)), "Garage", "Marketing",
-               "RewardVideo"),
+        button("FreeGold", "+2000$", ((0.83, 0.8), (0.98, 0.88)), "Garage", "Marketing",
+               "RewardVideo", children=[video_sign()]),
         bound_button("Home", "MENU", ((0.02, 0.9), (0.14, 0.98)), [
             binding("Garage", "Marketing", "Back"),
             binding("Canvas", "MenuController", "ReturnMainMenu"),
@@ -239,10 +241,12 @@ def _garage_screen():
 
 
 def _not_enough_gold():
-    return node("NotEnoughGold", [layout((0.3, 0.3), (0.7, 0.7)), panel_image(),
+    # Where the free map's buying screen lies, so that it stands in that screen's place.
+    return node("NotEnoughGold", [layout((0.3, 0.25), (0.7, 0.75)), panel_image(),
                                   comp("ShowHide")], [
-        text("Title", "NOT ENOUGH GOLD", ((0, 0.7), (1, 0.9)), 30),
-        text("Gold", "0$", ((0.3, 0.45), (0.7, 0.6)), 28, GOLD),
+        text("Title", "NOT ENOUGH GOLD", ((0, 0.72), (1, 0.92)), 30),
+        text("GoldCaption", "YOUR GOLD", ((0.08, 0.45), (0.5, 0.6)), 24),
+        text("Gold", "0$", ((0.5, 0.45), (0.92, 0.6)), 28, GOLD),
         button("Close", "OK", ((0.35, 0.1), (0.65, 0.3)), "Canvas/NotEnoughGold", "ShowHide",
                "Hide"),
     ], active=False)
@@ -272,7 +276,7 @@ def _store_screen():
     ], active=False)
 
 
-def _grid_rect(i, columns, rows, area=((0.1, 0.12), (0.9, 0.78)), gap=0.02):
+def _grid_rect(i, columns, rows, area=((0.1, 0.12), (0.9, 0.76)), gap=0.02):
     """The anchors of cell i of a grid filling `area`, row by row from the top."""
     (x0, y0), (x1, y1) = area
     w = (x1 - x0 - gap * (columns - 1)) / columns
@@ -293,16 +297,18 @@ def _free_map_button(i, rect):
     return button(FREE_MAPS[i], None, rect, LEVELS, "LevelMenuController", "FreeMapClick", i,
                   children=[
                       text("Label", "FREE MAP %d" % (i + 1), ((0, 0.7), (1, 0.95)), 26, DARK),
-                      text("open_level", "MISSION %s" % FREE_MAP_OPEN_LEVEL[i],
+                      # The map opens with its mission, that is, at the win before it, which
+                      # the missions' locks name alike.
+                      text("open_level", "WIN MISSION %d" % (int(FREE_MAP_OPEN_LEVEL[i]) - 1),
                            ((0, 0.08), (1, 0.3)), 22, DARK),
-                      text("fiyat", "", ((0, 0.08), (1, 0.3)), 26, GOLD),
+                      text("fiyat", "", ((0, 0.08), (1, 0.3)), 26, CARD_GOLD),
                       node("kilit", [layout((0.35, 0.32), (0.65, 0.66)),
                                      comp("Image", sprite="lock", preserveAspect=True)]),
                   ])
 
 
 def _free_map_page():
-    area = ((0.1, 0.3), (0.9, 0.78))
+    area = ((0.1, 0.3), (0.9, 0.76))
     buttons = [_free_map_button(i, _grid_rect(i, 3, 1, area, 0.04))
                for i in range(len(FREE_MAPS))]
     buttons.append(button("FreeMode", "FREE DRIVE", ((0.38, 0.12), (0.62, 0.24)), "Canvas",
@@ -314,8 +320,10 @@ def _buying_screen():
     return node("BuyingScreen", [layout((0.3, 0.25), (0.7, 0.75)),
                                  panel_image()], [
         text("Title", "BUY THIS MAP?", ((0, 0.72), (1, 0.92)), 30),
-        text("Price", "", ((0.2, 0.5), (0.8, 0.68)), 34, GOLD),
-        text("Gold", "0$", ((0.2, 0.34), (0.8, 0.48)), 24),
+        text("PriceCaption", "PRICE", ((0.08, 0.5), (0.5, 0.68)), 24),
+        text("Price", "", ((0.5, 0.5), (0.92, 0.68)), 34, GOLD),
+        text("GoldCaption", "YOUR GOLD", ((0.08, 0.34), (0.5, 0.48)), 24),
+        text("Gold", "0$", ((0.5, 0.34), (0.92, 0.48)), 24),
         button("Buy", "BUY", ((0.55, 0.1), (0.9, 0.3)), LEVELS, "LevelMenuController", "Buy"),
         button("Close", "CLOSE", ((0.1, 0.1), (0.45, 0.3)), LEVELS, "LevelMenuController",
                "CloseFreeMapBuyingScreen"),
@@ -338,10 +346,11 @@ def _level_menu(cards):
              FreeMapPriceText=LEVELS + "/BuyingScreen/Price",
              NotEnoughGoldPanel="Canvas/NotEnoughGold"),
     ], [
-        text("Title", "MISSIONS", ((0.3, 0.88), (0.7, 0.98)), 40),
+        # Below the top banner, which takes the middle of the screen's top 50 of 720 pixels.
+        text("Title", "MISSIONS", ((0.3, 0.86), (0.7, 0.925)), 34),
         text("Gold", "0$", ((0.75, 0.9), (0.98, 0.98)), 26, GOLD),
         _menu_button("Back", "BACK", ((0.02, 0.88), (0.14, 0.98)), "ReturnMainMenu"),
-        node("Tabs", [layout((0.1, 0.8), (0.9, 0.87))], [
+        node("Tabs", [layout((0.1, 0.785), (0.9, 0.85))], [
             button(name, label, _grid_rect(i, 4, 1, ((0, 0), (1, 1)), 0.02), LEVELS,
                    "LevelMenuController", op)
             for i, (name, label, op) in enumerate(tabs)

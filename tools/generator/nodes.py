@@ -59,6 +59,12 @@ def button(name, label, rect, target, type_name, op, arg=None, **keys):
     return bound_button(name, label, rect, [binding(target, type_name, op, arg)], **keys)
 
 
+def video_sign():
+    """The play sign at the left of a button whose offer plays a video."""
+    return node("Video", [layout((0.04, 0.15), (0.26, 0.85)),
+                          comp("Image", sprite="video", preserveAspect=True)])
+
+
 def sound_button(rect, toggle):
     """The sound button: its only children are its two icons, "open" shown while the sound is
     on, "closed" while it is off, whatever switched it."""

@@ -1,8 +1,8 @@
 """The interface's pictures, written as PNG files under content/pictures/: buttons, panels, the
 loading screen's background and bar, the garage's stat bar, the lock of a closed mission,
-the sound switch's two faces, the horn button, the car kit's speedometer and the camera's lens
-dirt. Small pictures, stretched to their elements; the button and the panel in nine slices, so
-that their rounded corners stay sharp."""
+the sound switch's two faces, the horn button, the play sign of a video offer, the car kit's
+speedometer and the camera's lens dirt. Small pictures, stretched to their elements; the
+button and the panel in nine slices, so that their rounded corners stay sharp."""
 
 import math
 import os
@@ -169,6 +169,18 @@ def _steer(pointing):
     return pixel
 
 
+def _video(x, y):
+    """A video's play sign (48 x 48): a white triangle pointing right on a red rounded
+    square, for the offers that play a video."""
+    dx = max(8 - x, 0, x - 39)
+    dy = max(8 - y, 0, y - 39)
+    if dx * dx + dy * dy > 64:
+        return CLEAR
+    if 17 <= x <= 35 and abs(y - 23.5) <= (35 - x) * 0.6:
+        return (245, 245, 250, 255)
+    return (200, 50, 50, 255)
+
+
 def _pedal(light):
     """A pedal (48 x 80): a ribbed plate in a frame, green for the throttle, red for the
     brake."""
@@ -201,6 +213,7 @@ def write_pictures():
     write_png("steer_right", 64, 64, _steer(1))
     write_png("throttle", 48, 80, _pedal((90, 200, 110, 255)))
     write_png("brake", 48, 80, _pedal((220, 80, 70, 255)))
+    write_png("video", 48, 48, _video)
     write_png("speedometer_dial", 256, 256, _dial)
     write_png("speedometer_pointer", 256, 256, _needle)
     write_png("loading_bar", 64, 8,
