@@ -37,6 +37,7 @@ InputFeed::InputFeed(Engine& engine)
       jump_(input_.buttonHandle("Jump")),
       mouseX_(input_.axisHandle("Mouse X")),
       mouseY_(input_.axisHandle("Mouse Y")) {
+  if (SDL_GetNumTouchDevices() > 0) input_.setTouchScreen(true);
   for (int i = 0; i < SDL_NumSensors(); ++i)
     if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) {
       accelerometer_ = SDL_SensorOpen(i);
@@ -112,6 +113,7 @@ void InputFeed::event(const SDL_Event& e, float width, float height) {
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
+      if (e.type == SDL_FINGERDOWN) input_.setTouchScreen(true);
       // Fingers count from 1, so that they never meet the mouse's touch.
       int id = static_cast<int>(e.tfinger.fingerId % 1000000) + 1;
       float x = e.tfinger.x * width, y = e.tfinger.y * height;

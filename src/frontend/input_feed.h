@@ -4,8 +4,9 @@
 // its name), the mouse's motion ("Mouse X" and "Mouse Y", a tenth of the pixels moved in the
 // frame, up positive), game controllers (left stick steers, right trigger drives, left trigger brakes
 // and reverses, A or B holds the hand brake), the mouse as the pointer and as one touch,
-// fingers as touches, and the accelerometer where there is one (else the left and right
-// arrows tilt it).
+// fingers as touches (a touch device, or the first finger, tells the game that the screen
+// takes fingers), and the accelerometer where there is one (else the left and right arrows
+// tilt it).
 
 #include <map>
 #include <string>

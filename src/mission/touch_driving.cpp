@@ -15,6 +15,13 @@ void TouchDriving::write(Input::Handle axis, float touch, float& base, float& wr
   if (written != now) input_->setAxis(axis, written);
 }
 
+void TouchDriving::showControls(bool on) {
+  if (shown_ == on) return;
+  shown_ = on;
+  for (const Ref<SceneObject>* control : {&left, &right, &brake, &throttle})
+    if (*control) (*control)->setActive(on);
+}
+
 void TouchDriving::onPhysicsStep() {
   if (!input_) {
     input_ = &engine().service<Input>();
@@ -22,6 +29,7 @@ void TouchDriving::onPhysicsStep() {
     vertical_ = input_->axisHandle("Vertical");
     horizontal_ = input_->axisHandle("Horizontal");
   }
+  showControls(input_->touchScreen());
   float steer = 0, pedal = 0;
   for (const Touch& t : input_->touches()) {
     if (t.phase == Touch::Phase::Ended) continue;

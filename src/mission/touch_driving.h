@@ -2,7 +2,10 @@
 // The touch controls of a city's interface: a left and a right button that steer, and a brake
 // and a throttle pedal. A finger on one (or the mouse, which is touch 0) writes the same input
 // axes as the keyboard, on top of what the keyboard gives, so the bus drives as with W, S, A
-// and D.
+// and D. They show only on a touch screen (or once a finger has touched the screen), so that
+// a desktop's keyboard driver sees the road there instead.
+
+#include <optional>
 
 #include "platform/input.h"
 #include "platform/scene.h"
@@ -33,11 +36,14 @@ class TouchDriving : public Component {
   // Adds a control's share to an axis, keeping what the keyboard wrote for it apart from what
   // was added the step before.
   void write(Input::Handle axis, float touch, float& base, float& written);
+  // Shows or hides the four controls as the screen takes fingers or not.
+  void showControls(bool on);
 
   Input* input_ = nullptr;
   Interface* interface_ = nullptr;
   Input::Handle vertical_ = 0, horizontal_ = 0;
   float verticalBase_ = 0, verticalWritten_ = 0, horizontalBase_ = 0, horizontalWritten_ = 0;
+  std::optional<bool> shown_;
 };
 
 }  // namespace citybus

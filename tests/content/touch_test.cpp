@@ -1,5 +1,6 @@
-// The touch controls of a real city: a finger (or the mouse) on the throttle, the brake or an
-// arrow writes the input axes the keyboard writes, and the bus drives on them.
+// The touch controls of a real city: shown on a touch screen only; there a finger (or the
+// mouse) on the throttle, the brake or an arrow writes the input axes the keyboard writes, and
+// the bus drives on them.
 
 #include "content/content.h"
 #include "mission/touch_driving.h"
@@ -30,7 +31,20 @@ class Touching : public Content {
   Input& input = engine.service<Input>();
 };
 
+TEST_F(Touching, ShowOnlyOnceTheScreenTakesFingers) {
+  play("1", "SEHIR GUNDUZ");
+  auto* controls = engine.world().findObjectOfType<TouchDriving>();
+  ASSERT_NE(controls, nullptr);
+  const std::vector<SceneObject*> all = {controls->left.get(), controls->right.get(),
+                                         controls->brake.get(), controls->throttle.get()};
+  for (SceneObject* o : all) EXPECT_FALSE(o->activeInHierarchy()) << o->name();
+  input.setTouchScreen(true);
+  engine.runFor(0.06f);  // a frame may hold no physics step
+  for (SceneObject* o : all) EXPECT_TRUE(o->activeInHierarchy()) << o->name();
+}
+
 TEST_F(Touching, ThePedalsAndArrowsWriteTheKeyboardsAxesAndDriveTheBus) {
+  input.setTouchScreen(true);
   StartPointScript& route = play("1", "SEHIR GUNDUZ");
   auto* controls = engine.world().findObjectOfType<TouchDriving>();
   ASSERT_NE(controls, nullptr);

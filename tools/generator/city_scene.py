@@ -234,15 +234,20 @@ def _horn():
 
 def _touch_controls():
     """Held by a finger or the mouse, the arrows steer and the pedals drive and brake, as the
-    keys do; beside the horn at the bottom left, the pedals at the bottom right."""
+    keys do; beside the horn at the bottom left, the pedals at the bottom right. Hidden until
+    their component finds a touch screen."""
     touch = "Canvas/Touch/"
     return node("Touch", [layout((0, 0), (1, 0.3)),
                           comp("TouchDriving", left=touch + "Left", right=touch + "Right",
                                brake=touch + "Brake", throttle=touch + "Throttle")], [
-        node("Left", [layout((0.13, 0.1), (0.22, 0.63)), comp("Image", sprite="steer_left")]),
-        node("Right", [layout((0.23, 0.1), (0.32, 0.63)), comp("Image", sprite="steer_right")]),
-        node("Brake", [layout((0.78, 0.1), (0.85, 0.8)), comp("Image", sprite="brake")]),
-        node("Throttle", [layout((0.87, 0.1), (0.94, 0.93)), comp("Image", sprite="throttle")]),
+        node("Left", [layout((0.13, 0.1), (0.22, 0.63)), comp("Image", sprite="steer_left")],
+             active=False),
+        node("Right", [layout((0.23, 0.1), (0.32, 0.63)), comp("Image", sprite="steer_right")],
+             active=False),
+        node("Brake", [layout((0.78, 0.1), (0.85, 0.8)), comp("Image", sprite="brake")],
+             active=False),
+        node("Throttle", [layout((0.87, 0.1), (0.94, 0.93)), comp("Image", sprite="throttle")],
+             active=False),
     ])
 
 

@@ -51,6 +51,11 @@ class Input {
   const std::vector<Touch>& touches() const { return touches_; }
   void setTouches(std::vector<Touch> touches) { touches_ = std::move(touches); }
 
+  // Whether the screen takes fingers: a front end says so when the device has a touch screen
+  // or a finger has touched it. It outlives `clear()`, being the device's, not the frame's.
+  bool touchScreen() const { return touchScreen_; }
+  void setTouchScreen(bool on) { touchScreen_ = on; }
+
   Vec3 acceleration() const { return acceleration_; }
   void setAcceleration(Vec3 a) { acceleration_ = a; }
 
@@ -68,6 +73,7 @@ class Input {
   std::vector<Button> buttons_;
   std::vector<Touch> touches_;
   Vec3 acceleration_{0, -1, 0};
+  bool touchScreen_ = false;
 };
 
 }  // namespace citybus
