@@ -32,6 +32,30 @@ DrivingReadout::Cue DrivingReadout::cueFor(ZoneState zone, bool boarding) {
   return Cue::None;
 }
 
+DrivingReadout::Cue DrivingReadout::placeCue(const StopZone& zone, Vec3 bus, Vec3 busForward,
+                                              float speed) {
+  if (!zone.object || (zone.state != ZoneState::Inside && zone.state != ZoneState::Outside) ||
+      !(std::abs(speed) < zone.maxSpeed))
+    return Cue::None;
+  const Transform& t = zone.object->transform();
+  Vec3 d = t.position() - bus;  // from the bus to the box's middle
+  d.y = 0;
+  if (d.length() > kNear) return Cue::None;
+  // The box's half-sizes are in world axes; the road runs along the one nearer the zone's way,
+  // its yaw plus 90 degrees.
+  Vec3 way = Quat::euler(0, t.rotation().yaw() + 90, 0) * Vec3::forward();
+  bool alongX = std::abs(way.x) >= std::abs(way.z);
+  float along = alongX ? d.x : d.z, across = alongX ? d.z : d.x;
+  float alongHalf = alongX ? zone.tolerance.x : zone.tolerance.y;
+  float acrossHalf = alongX ? zone.tolerance.y : zone.tolerance.x;
+  if (std::abs(along) >= alongHalf) {
+    Vec3 road = alongX ? Vec3{along, 0, 0} : Vec3{0, 0, along};
+    return dot(road, busForward) > 0 ? Cue::PullForward : Cue::BackUp;
+  }
+  if (std::abs(across) >= acrossHalf) return Cue::InLane;
+  return Cue::None;
+}
+
 void DrivingReadout::onStart() {
   if (startPoint) route_ = Ref<StartPointScript>(startPoint->getComponent<StartPointScript>());
   speedText_ = textOn(speed);
@@ -65,12 +89,18 @@ void DrivingReadout::onFrame() {
   write(distanceText_, distanceShown_, roundedDistance(route->guide().distanceToStop()));
 
   Cue cue = cueFor(status.zone ? status.zone->state : ZoneState::Closed, status.boarding);
+  if (cue == Cue::None && status.zone && status.bus && bus_)
+    cue = placeCue(*status.zone, status.bus->transform().position(),
+                   status.bus->transform().forward(), bus_->speed());
   if (cue == cueShown_) return;
   cueShown_ = cue;
   show(slowDown, cue == Cue::SlowDown);
   show(turnTheBus, cue == Cue::TurnTheBus);
   show(hold, cue == Cue::Hold);
   show(boarding, cue == Cue::Boarding);
+  show(pullForward, cue == Cue::PullForward);
+  show(backUp, cue == Cue::BackUp);
+  show(inLane, cue == Cue::InLane);
 }
 
 }  // namespace citybus

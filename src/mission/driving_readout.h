@@ -1,7 +1,8 @@
 #pragma once
 // The driving read-out of a city's interface: the bus's speed in km/h, the stop the route asks
 // for ("1/3", or how many so far on a free map), the distance to it along the roads, and a cue
-// at the stop, taken from the zone's own judgement of the bus. The labels beside the numbers
+// at the stop, taken from the zone's own judgement of the bus, or, for a bus that has all but
+// stopped near the zone outside its box, which way the box lies. The labels beside the numbers
 // and the cues are texts of their own, which the language table translates; the read-out
 // writes only the numbers, and shows one cue at a time.
 
@@ -26,12 +27,21 @@ class DrivingReadout : public Component {
   Ref<SceneObject> turnTheBus;
   Ref<SceneObject> hold;
   Ref<SceneObject> boarding;
+  Ref<SceneObject> pullForward;
+  Ref<SceneObject> backUp;
+  Ref<SceneObject> inLane;
 
-  enum class Cue { None, SlowDown, TurnTheBus, Hold, Boarding };
+  enum class Cue { None, SlowDown, TurnTheBus, Hold, Boarding, PullForward, BackUp, InLane };
   // What the zone's state asks of the driver: nothing outside the zone or short of its box,
   // slow down when too fast, turn the bus when facing the wrong way, hold while the zone
   // brings it to a standstill, and boarding once it has.
   static Cue cueFor(ZoneState zone, bool boarding);
+  // Where a bus near an open zone but outside its box should go once it has all but stopped
+  // (slower than the zone's limit, within `kNear` metres of the box's middle): forward or back
+  // when the box lies ahead or behind along the road, into the stop's lane when the bus stands
+  // beside it; none otherwise, the cue of its state standing.
+  static constexpr float kNear = 20;
+  static Cue placeCue(const StopZone& zone, Vec3 bus, Vec3 busForward, float speed);
 
   void onStart() override;
   void onFrame() override;
@@ -46,6 +56,9 @@ class DrivingReadout : public Component {
     t.field("turnTheBus", &DrivingReadout::turnTheBus);
     t.field("hold", &DrivingReadout::hold);
     t.field("boarding", &DrivingReadout::boarding);
+    t.field("pullForward", &DrivingReadout::pullForward);
+    t.field("backUp", &DrivingReadout::backUp);
+    t.field("inLane", &DrivingReadout::inLane);
   }
 
  private:

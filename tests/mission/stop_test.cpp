@@ -91,6 +91,42 @@ TEST_F(Zone, ABusIsReportedOnlyOnceItsDampedSpeedIsBelowAThousandth) {
   EXPECT_EQ(speed(), 0.0f);
 }
 
+// A bus that has all but stopped near the open zone, outside its box, is told which way the
+// box lies, from where the bus faces; nothing far off, when moving or when the zone is closed.
+TEST_F(Zone, ABusStandingShortOfTheBoxIsToldWhichWayItLies) {
+  using Cue = DrivingReadout::Cue;
+  // The zone at the origin faces yaw 0, so its way is +X; its box is 2 along X by 3 along Z.
+  const Vec3 east{1, 0, 0}, west{-1, 0, 0};
+  struct Case {
+    const char* what;
+    Vec3 at, forward;
+    float speed;
+    ZoneState state;
+    Cue cue;
+  };
+  const Case cases[] = {
+      {"short of the box", {-5, 0, 0}, east, 0.2f, ZoneState::Inside, Cue::PullForward},
+      {"past it", {5, 0, 0}, east, 0.2f, ZoneState::Inside, Cue::BackUp},
+      {"short of it, turned round", {-5, 0, 0}, west, 0, ZoneState::Inside, Cue::BackUp},
+      {"short of the zone itself", {-15, 0, 0}, east, 0, ZoneState::Outside, Cue::PullForward},
+      {"beside the box", {1, 0, 4}, east, 0, ZoneState::Inside, Cue::InLane},
+      {"on the box's edge", {-2, 0, 0}, east, 0, ZoneState::Inside, Cue::PullForward},
+      {"far off", {-30, 0, 0}, east, 0, ZoneState::Outside, Cue::None},
+      {"still driving", {-5, 0, 0}, east, 1, ZoneState::Inside, Cue::None},
+      {"the zone closed", {-5, 0, 0}, east, 0, ZoneState::Closed, Cue::None},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StopZone z{&zone->object(), zone->tolarance, zone->maxSpeed, c.state};
+    EXPECT_EQ(DrivingReadout::placeCue(z, c.at, c.forward, c.speed), c.cue);
+  }
+  // A zone whose way runs along Z takes the box's other half-size along the road.
+  zone->transform().setEulerAngles({0, 270, 0});
+  StopZone z{&zone->object(), zone->tolarance, zone->maxSpeed, ZoneState::Inside};
+  EXPECT_EQ(DrivingReadout::placeCue(z, {0, 0, -2.5f}, {0, 0, 1}, 0), Cue::None);
+  EXPECT_EQ(DrivingReadout::placeCue(z, {0, 0, -3.5f}, {0, 0, 1}, 0), Cue::PullForward);
+}
+
 // The zone keeps what it found at its last stay step, and the read-out's cue follows from it
 // alone: the zone is the one place where box, heading and speed are judged.
 TEST_F(Zone, ItsStateGivesTheReadOutsCue) {
