@@ -19,6 +19,7 @@ class CarColor : public Component {
   }
 
  private:
+  // Run-time state, never read from a scene file.
   Ref<Renderer> carRenderer;
 };
 

@@ -51,6 +51,7 @@ class DailyRewardSystem : public Component {
   void GiveReward(int day);
   void lightButton(int day);
 
+  // Run-time state, never read from a scene file.
   int currentday = 0;
 };
 

@@ -161,6 +161,7 @@ class Marketing : public Component {
   void wearOnShow(int matIndex, bool isTexture);
   void stepDevelopmentFinish(int step, bool flipKind);
 
+  // Run-time state, never read from a scene file.
   Ref<SceneObject> bus;  // the copy on the turntable
   Database* db = nullptr;
   Input* input_ = nullptr;

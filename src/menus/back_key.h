@@ -35,6 +35,7 @@ class BackKey : public Component {
   }
 
  private:
+  // Run-time state, never read from a scene file.
   Input* input_ = nullptr;
   Input::Handle handle_ = 0;
 };

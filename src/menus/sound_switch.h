@@ -25,6 +25,8 @@ class SoundIcons : public Behaviour {
 
  private:
   void show();
+
+  // Run-time state, never read from a scene file.
   bool soundOn_ = false;
 };
 

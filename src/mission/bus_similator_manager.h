@@ -20,6 +20,7 @@ class BusSimilatorManager : public Component {
   }
 
  private:
+  // Run-time state, never read from a scene file.
   int how_much = 0;
 };
 

@@ -38,6 +38,7 @@ class CameraViews : public Component {
  private:
   void apply();
 
+  // Run-time state, never read from a scene file.
   Ref<VehicleCamera> camera_;
   Input* input_ = nullptr;
   Input::Handle key_ = 0;

@@ -65,6 +65,7 @@ class DrivingReadout : public Component {
   // Writes a number only when it changes, so that no text is made each frame.
   static void write(Text* text, int& shown, int value, const char* suffix = "");
 
+  // Run-time state, never read from a scene file.
   Ref<StartPointScript> route_;
   Ref<VehicleController> bus_;
   Text* speedText_ = nullptr;

@@ -37,6 +37,7 @@ class RouteMap : public Component {
   RectLayout& mark(const char* name, Color color);
   void place(RectLayout& mark, Vec2 at, float size) const;
 
+  // Run-time state, never read from a scene file.
   Ref<StartPointScript> route_;
   Ref<StreetGrid> grid_;
   Vec2 min_, span_{1, 1};

@@ -39,6 +39,7 @@ class TouchDriving : public Component {
   // Shows or hides the four controls as the screen takes fingers or not.
   void showControls(bool on);
 
+  // Run-time state, never read from a scene file.
   Input* input_ = nullptr;
   Interface* interface_ = nullptr;
   Input::Handle vertical_ = 0, horizontal_ = 0;

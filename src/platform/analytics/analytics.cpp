@@ -26,9 +26,4 @@ void Analytics::onCreate() {
   world().keepAcrossLoads(object());
 }
 
-void Analytics::describe(TypeBuilder<Analytics>& t) {
-  t.name("Analytics");
-  t.op("logEvent", &Analytics::logEvent);
-}
-
 }  // namespace citybus

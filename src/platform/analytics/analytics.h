@@ -26,9 +26,13 @@ class Analytics : public Component {
   // with the root of its object; a later one (its scene loaded again) removes itself.
   void onCreate() override;
 
-  static void describe(TypeBuilder<Analytics>& t);
+  static void describe(TypeBuilder<Analytics>& t) {
+    t.name("Analytics");
+    t.op("logEvent", &Analytics::logEvent);
+  }
 
  private:
+  // Run-time state, never read from a scene file.
   std::vector<std::string> events_;
 };
 

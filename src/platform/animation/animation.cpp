@@ -95,13 +95,6 @@ void Animator::setIKRotationWeight(IkGoal goal, float w) {
 
 void Animator::setLookAtWeight(float w) { lookAtWeight_ = weight(w); }
 
-void Animator::describe(TypeBuilder<Animator>& t) {
-  t.name("Animator");
-  t.field("parameters", &Animator::parameters_);
-  t.field("startTrue", &Animator::startTrue_);
-  t.op("reset", &Animator::reset);
-}
-
 void AnimatorPoses::onStart() {
   animator_ = animator ? animator.get() : getComponent<Animator>();
   const std::string where = "AnimatorPoses on \"" + object().name() + "\"";
@@ -149,15 +142,6 @@ void AnimatorPoses::onFrame() {
   t.setLocalPosition(f >= 1 ? to.position : lerp(fromPosition_, to.position, eased));
   t.setLocalRotation(f >= 1 ? to.rotation : slerp(fromRotation_, to.rotation, eased));
   settled_ = f >= 1;
-}
-
-void AnimatorPoses::describe(TypeBuilder<AnimatorPoses>& t) {
-  t.name("AnimatorPoses");
-  t.field("animator", &AnimatorPoses::animator);
-  t.field("states", &AnimatorPoses::states);
-  t.field("positions", &AnimatorPoses::positions);
-  t.field("rotations", &AnimatorPoses::rotations);
-  t.field("blendTime", &AnimatorPoses::blendTime);
 }
 
 // ---- Arms ---------------------------------------------------------------------------------
@@ -241,16 +225,6 @@ void IkArm::solve() {
   upper.setRotation(Quat::lookRotation(elbow - shoulder, upperUp));
   fore.setPosition(elbow);
   fore.setRotation(Quat::lookRotation(reach - elbow, handTurn * Vec3::up()));
-}
-
-void IkArm::describe(TypeBuilder<IkArm>& t) {
-  t.name("IkArm");
-  t.field("animator", &IkArm::animator);
-  t.field("leftHand", &IkArm::leftHand);
-  t.field("upperArm", &IkArm::upperArm);
-  t.field("forearm", &IkArm::forearm);
-  t.field("upperLength", &IkArm::upperLength).within(0.01, 10);
-  t.field("forearmLength", &IkArm::forearmLength).within(0.01, 10);
 }
 
 }  // namespace citybus

@@ -54,7 +54,12 @@ class Animator : public Behaviour {
   void onEnable() override;
   void onDisable() override;
 
-  static void describe(TypeBuilder<Animator>& t);
+  static void describe(TypeBuilder<Animator>& t) {
+    t.name("Animator");
+    t.field("parameters", &Animator::parameters_);
+    t.field("startTrue", &Animator::startTrue_);
+    t.op("reset", &Animator::reset);
+  }
 
  private:
   struct Parameter {
@@ -69,6 +74,8 @@ class Animator : public Behaviour {
 
   std::vector<std::string> parameters_;  // declared; they start false
   std::vector<std::string> startTrue_;   // declared, and start true
+
+  // Run-time state, never read from a scene file.
   mutable std::vector<Parameter> table_;
   mutable bool built_ = false;
   IkTarget goals_[2];
@@ -97,7 +104,14 @@ class AnimatorPoses : public Behaviour {
   void onStart() override;
   void onFrame() override;
 
-  static void describe(TypeBuilder<AnimatorPoses>& t);
+  static void describe(TypeBuilder<AnimatorPoses>& t) {
+    t.name("AnimatorPoses");
+    t.field("animator", &AnimatorPoses::animator);
+    t.field("states", &AnimatorPoses::states);
+    t.field("positions", &AnimatorPoses::positions);
+    t.field("rotations", &AnimatorPoses::rotations);
+    t.field("blendTime", &AnimatorPoses::blendTime);
+  }
 
  private:
   struct State {
@@ -105,6 +119,8 @@ class AnimatorPoses : public Behaviour {
     Vec3 position;
     Quat rotation;
   };
+
+  // Run-time state, never read from a scene file.
   std::vector<State> resolved_;
   Animator* animator_ = nullptr;
   int current_ = -1;
@@ -138,12 +154,21 @@ class IkArm : public Behaviour {
   void onEnable() override;
   void onDisable() override;
 
-  static void describe(TypeBuilder<IkArm>& t);
+  static void describe(TypeBuilder<IkArm>& t) {
+    t.name("IkArm");
+    t.field("animator", &IkArm::animator);
+    t.field("leftHand", &IkArm::leftHand);
+    t.field("upperArm", &IkArm::upperArm);
+    t.field("forearm", &IkArm::forearm);
+    t.field("upperLength", &IkArm::upperLength).within(0.01, 10);
+    t.field("forearmLength", &IkArm::forearmLength).within(0.01, 10);
+  }
 
  private:
   friend class IkSolver;
   bool rest();
 
+  // Run-time state, never read from a scene file.
   Ref<Animator> animator_;
   bool rested_ = false;
   Quat upperRest_, forearmRest_;

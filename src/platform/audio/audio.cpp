@@ -75,16 +75,4 @@ void AudioSource::onEnable() {
 
 void AudioSource::onDisable() { stop(); }
 
-void AudioSource::describe(TypeBuilder<AudioSource>& t) {
-  t.name("AudioSource");
-  t.field("clip", &AudioSource::clip);
-  t.field("clipLength", &AudioSource::clipLength);
-  t.field("volume", &AudioSource::volume_);
-  t.field("pitch", &AudioSource::pitch);
-  t.field("loop", &AudioSource::loop);
-  t.field("playOnAwake", &AudioSource::playOnAwake);
-  t.op("play", &AudioSource::play);
-  t.op("stop", &AudioSource::stop);
-}
-
 }  // namespace citybus

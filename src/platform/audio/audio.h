@@ -66,7 +66,17 @@ class AudioSource : public Behaviour {
   void onEnable() override;
   void onDisable() override;
 
-  static void describe(TypeBuilder<AudioSource>& t);
+  static void describe(TypeBuilder<AudioSource>& t) {
+    t.name("AudioSource");
+    t.field("clip", &AudioSource::clip);
+    t.field("clipLength", &AudioSource::clipLength);
+    t.field("volume", &AudioSource::volume_);
+    t.field("pitch", &AudioSource::pitch);
+    t.field("loop", &AudioSource::loop);
+    t.field("playOnAwake", &AudioSource::playOnAwake);
+    t.op("play", &AudioSource::play);
+    t.op("stop", &AudioSource::stop);
+  }
 
  private:
   friend class AudioListener;
@@ -74,6 +84,8 @@ class AudioSource : public Behaviour {
   bool advance(float seconds);
 
   float volume_ = 1;
+
+  // Run-time state, never read from a scene file.
   float time_ = 0;
   AudioListener* listener_ = nullptr;  // set while playing
   size_t slot_ = 0;                    // position in the listener's playing list

@@ -18,11 +18,4 @@ void SceneLoader::LoadNamed(const std::string& name) {
   engine().scenes().load(name);
 }
 
-void SceneLoader::describe(TypeBuilder<SceneLoader>& t) {
-  t.name("SceneLoader");
-  t.field("scene", &SceneLoader::scene);
-  t.op("Load", &SceneLoader::Load);
-  t.op("LoadNamed", &SceneLoader::LoadNamed);
-}
-
 }  // namespace citybus

@@ -15,7 +15,12 @@ class SceneLoader : public Component {
   void Load();
   void LoadNamed(const std::string& name);
 
-  static void describe(TypeBuilder<SceneLoader>& t);
+  static void describe(TypeBuilder<SceneLoader>& t) {
+    t.name("SceneLoader");
+    t.field("scene", &SceneLoader::scene);
+    t.op("Load", &SceneLoader::Load);
+    t.op("LoadNamed", &SceneLoader::LoadNamed);
+  }
 };
 
 }  // namespace citybus

@@ -88,7 +88,21 @@ class RigidBody : public Component {
   void onEnable() override;
   void onDisable() override;
 
-  static void describe(TypeBuilder<RigidBody>& t);
+  static void describe(TypeBuilder<RigidBody>& t) {
+    t.name("RigidBody");
+    t.field("mass", &RigidBody::mass_);
+    t.field("useGravity", &RigidBody::useGravity_);
+    t.field("isKinematic", &RigidBody::isKinematic_);
+    t.field("drag", &RigidBody::drag_);
+    t.field("angularDrag", &RigidBody::angularDrag_);
+    t.field("centerOfMass", &RigidBody::centerOfMass_);
+    t.field("freezePositionX", &RigidBody::freezePositionX_);
+    t.field("freezePositionY", &RigidBody::freezePositionY_);
+    t.field("freezePositionZ", &RigidBody::freezePositionZ_);
+    t.field("freezeRotationX", &RigidBody::freezeRotationX_);
+    t.field("freezeRotationY", &RigidBody::freezeRotationY_);
+    t.field("freezeRotationZ", &RigidBody::freezeRotationZ_);
+  }
 
  private:
   friend class PhysicsWorld;
@@ -102,6 +116,8 @@ class RigidBody : public Component {
   Vec3 centerOfMass_;
   bool freezePositionX_ = false, freezePositionY_ = false, freezePositionZ_ = false;
   bool freezeRotationX_ = false, freezeRotationY_ = false, freezeRotationZ_ = false;
+
+  // Run-time state, never read from a scene file.
   // Held until the body is built.
   Vec3 velocity_, angularVelocity_, pendingImpulse_;
   PhysicsWorld* world_ = nullptr;
@@ -149,6 +165,8 @@ class Collider : public Behaviour {
   bool isTrigger_ = false;
   Vec3 center_;
   float rollingResistance_ = 0;
+
+  // Run-time state, never read from a scene file.
   PhysicsWorld* world_ = nullptr;
   std::unique_ptr<detail::ColliderState> state_;
 };
@@ -159,7 +177,11 @@ class BoxCollider : public Collider {
   // Edge lengths in the object's own axes, before its scale.
   Vec3 size() const { return size_; }
   void setSize(Vec3 s);
-  static void describe(TypeBuilder<BoxCollider>& t);
+  static void describe(TypeBuilder<BoxCollider>& t) {
+    t.name("BoxCollider");
+    describeCollider(t);
+    t.field("size", &BoxCollider::size_);
+  }
 
  private:
   friend class PhysicsWorld;
@@ -171,7 +193,10 @@ class BoxCollider : public Collider {
 class PlaneCollider : public Collider {
  public:
   PlaneCollider() : Collider(Shape::Plane) {}
-  static void describe(TypeBuilder<PlaneCollider>& t);
+  static void describe(TypeBuilder<PlaneCollider>& t) {
+    t.name("PlaneCollider");
+    describeCollider(t);
+  }
 };
 
 // Many boxes as one collider, such as the blocks of a city: `centers[i]` and `sizes[i]` in the
@@ -184,7 +209,13 @@ class BoxSetCollider : public Collider {
   const std::vector<Vec3>& sizes() const { return sizes_; }
   const std::vector<float>& yaws() const { return yaws_; }
   void setBoxes(std::vector<Vec3> centers, std::vector<Vec3> sizes, std::vector<float> yaws = {});
-  static void describe(TypeBuilder<BoxSetCollider>& t);
+  static void describe(TypeBuilder<BoxSetCollider>& t) {
+    t.name("BoxSetCollider");
+    describeCollider(t);
+    t.field("centers", &BoxSetCollider::centers_);
+    t.field("sizes", &BoxSetCollider::sizes_);
+    t.field("yaws", &BoxSetCollider::yaws_);
+  }
 
  private:
   friend class PhysicsWorld;
@@ -277,7 +308,29 @@ class WheelCollider : public Behaviour {
   void onEnable() override;
   void onDisable() override;
 
-  static void describe(TypeBuilder<WheelCollider>& t);
+  static void describe(TypeBuilder<WheelCollider>& t) {
+    t.name("WheelCollider");
+    t.field("radius", &WheelCollider::radius);
+    t.field("suspensionDistance", &WheelCollider::suspensionDistance);
+    t.field("suspensionSpring", &WheelCollider::suspensionSpring);
+    t.field("suspensionDamper", &WheelCollider::suspensionDamper);
+    t.field("mass", &WheelCollider::mass);
+    t.field("forceHeight", &WheelCollider::forceHeight);
+    t.field("motorTorque", &WheelCollider::motorTorque);
+    t.field("brakeTorque", &WheelCollider::brakeTorque);
+    t.field("steerAngle", &WheelCollider::steerAngle);
+    t.field("rollingResistance", &WheelCollider::rollingResistance);
+    t.field("forwardExtremumSlip", &WheelCollider::forwardExtremumSlip_);
+    t.field("forwardExtremumValue", &WheelCollider::forwardExtremumValue_);
+    t.field("forwardAsymptoteSlip", &WheelCollider::forwardAsymptoteSlip_);
+    t.field("forwardAsymptoteValue", &WheelCollider::forwardAsymptoteValue_);
+    t.field("forwardStiffness", &WheelCollider::forwardStiffness_);
+    t.field("sidewaysExtremumSlip", &WheelCollider::sidewaysExtremumSlip_);
+    t.field("sidewaysExtremumValue", &WheelCollider::sidewaysExtremumValue_);
+    t.field("sidewaysAsymptoteSlip", &WheelCollider::sidewaysAsymptoteSlip_);
+    t.field("sidewaysAsymptoteValue", &WheelCollider::sidewaysAsymptoteValue_);
+    t.field("sidewaysStiffness", &WheelCollider::sidewaysStiffness_);
+  }
 
  private:
   friend class PhysicsWorld;
@@ -289,6 +342,7 @@ class WheelCollider : public Behaviour {
   float sidewaysExtremumSlip_, sidewaysExtremumValue_, sidewaysAsymptoteSlip_,
       sidewaysAsymptoteValue_, sidewaysStiffness_;
 
+  // Run-time state, never read from a scene file.
   PhysicsWorld* world_ = nullptr;
   detail::BodyState* home_ = nullptr;
   bool dirty_ = false;

@@ -270,20 +270,4 @@ bool RigidBody::isSleeping() const {
   return state_ && state_->body && state_->body->getActivationState() == ISLAND_SLEEPING;
 }
 
-void RigidBody::describe(TypeBuilder<RigidBody>& t) {
-  t.name("RigidBody");
-  t.field("mass", &RigidBody::mass_);
-  t.field("useGravity", &RigidBody::useGravity_);
-  t.field("isKinematic", &RigidBody::isKinematic_);
-  t.field("drag", &RigidBody::drag_);
-  t.field("angularDrag", &RigidBody::angularDrag_);
-  t.field("centerOfMass", &RigidBody::centerOfMass_);
-  t.field("freezePositionX", &RigidBody::freezePositionX_);
-  t.field("freezePositionY", &RigidBody::freezePositionY_);
-  t.field("freezePositionZ", &RigidBody::freezePositionZ_);
-  t.field("freezeRotationX", &RigidBody::freezeRotationX_);
-  t.field("freezeRotationY", &RigidBody::freezeRotationY_);
-  t.field("freezeRotationZ", &RigidBody::freezeRotationZ_);
-}
-
 }  // namespace citybus

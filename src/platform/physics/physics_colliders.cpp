@@ -276,31 +276,12 @@ void BoxCollider::setSize(Vec3 s) {
   changed();
 }
 
-void BoxCollider::describe(TypeBuilder<BoxCollider>& t) {
-  t.name("BoxCollider");
-  describeCollider(t);
-  t.field("size", &BoxCollider::size_);
-}
-
-void PlaneCollider::describe(TypeBuilder<PlaneCollider>& t) {
-  t.name("PlaneCollider");
-  describeCollider(t);
-}
-
 void BoxSetCollider::setBoxes(std::vector<Vec3> centers, std::vector<Vec3> sizes,
                               std::vector<float> yaws) {
   centers_ = std::move(centers);
   sizes_ = std::move(sizes);
   yaws_ = std::move(yaws);
   changed();
-}
-
-void BoxSetCollider::describe(TypeBuilder<BoxSetCollider>& t) {
-  t.name("BoxSetCollider");
-  describeCollider(t);
-  t.field("centers", &BoxSetCollider::centers_);
-  t.field("sizes", &BoxSetCollider::sizes_);
-  t.field("yaws", &BoxSetCollider::yaws_);
 }
 
 }  // namespace citybus

@@ -279,28 +279,4 @@ void WheelCollider::onDisable() {
   if (world_) world_->leave(*this);
 }
 
-void WheelCollider::describe(TypeBuilder<WheelCollider>& t) {
-  t.name("WheelCollider");
-  t.field("radius", &WheelCollider::radius);
-  t.field("suspensionDistance", &WheelCollider::suspensionDistance);
-  t.field("suspensionSpring", &WheelCollider::suspensionSpring);
-  t.field("suspensionDamper", &WheelCollider::suspensionDamper);
-  t.field("mass", &WheelCollider::mass);
-  t.field("forceHeight", &WheelCollider::forceHeight);
-  t.field("motorTorque", &WheelCollider::motorTorque);
-  t.field("brakeTorque", &WheelCollider::brakeTorque);
-  t.field("steerAngle", &WheelCollider::steerAngle);
-  t.field("rollingResistance", &WheelCollider::rollingResistance);
-  t.field("forwardExtremumSlip", &WheelCollider::forwardExtremumSlip_);
-  t.field("forwardExtremumValue", &WheelCollider::forwardExtremumValue_);
-  t.field("forwardAsymptoteSlip", &WheelCollider::forwardAsymptoteSlip_);
-  t.field("forwardAsymptoteValue", &WheelCollider::forwardAsymptoteValue_);
-  t.field("forwardStiffness", &WheelCollider::forwardStiffness_);
-  t.field("sidewaysExtremumSlip", &WheelCollider::sidewaysExtremumSlip_);
-  t.field("sidewaysExtremumValue", &WheelCollider::sidewaysExtremumValue_);
-  t.field("sidewaysAsymptoteSlip", &WheelCollider::sidewaysAsymptoteSlip_);
-  t.field("sidewaysAsymptoteValue", &WheelCollider::sidewaysAsymptoteValue_);
-  t.field("sidewaysStiffness", &WheelCollider::sidewaysStiffness_);
-}
-
 }  // namespace citybus

@@ -19,12 +19,6 @@ Texture::Texture(int width, int height, std::vector<uint8_t> rgba)
                                 " bytes, not " + std::to_string(rgba_.size()));
 }
 
-void Material::describe(TypeBuilder<Material>& t) {
-  t.name("Material");
-  t.field("color", &Material::color);
-  t.field("texture", &Material::texture);
-}
-
 Material* Renderer::material() const { return materials.empty() ? nullptr : materials.front().get(); }
 
 void Renderer::setMaterial(Material* m) {
@@ -66,16 +60,6 @@ void RenderList::remove(Headlight& h) {
   if (it != headlights_.end()) headlights_.erase(it);
 }
 
-void Headlight::describe(TypeBuilder<Headlight>& t) {
-  t.name("Headlight");
-  t.field("dip", &Headlight::dip);
-}
-
-void Renderer::describe(TypeBuilder<Renderer>& t) {
-  t.name("Renderer");
-  describeMaterials(t);
-}
-
 void Mesh::recalculateNormals() {
   normals.assign(vertices.size(), Vec3{});
   const size_t n = vertices.size();
@@ -104,38 +88,6 @@ void MeshRenderer::onEnable() {
 
 void MeshFilter::onEnable() {
   if (auto* r = getComponent<MeshRenderer>()) r->filter_ = Ref<MeshFilter>(this);
-}
-
-void MeshFilter::describe(TypeBuilder<MeshFilter>& t) { t.name("MeshFilter"); }
-
-void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
-  t.name("MeshRenderer");
-  describeMaterials(t);
-  t.field("mesh", &MeshRenderer::mesh);
-}
-
-void Camera::describe(TypeBuilder<Camera>& t) {
-  t.name("Camera");
-  t.field("fieldOfView", &Camera::fieldOfView);
-  t.field("nearClip", &Camera::nearClip);
-  t.field("farClip", &Camera::farClip);
-}
-
-void Lighting::describe(TypeBuilder<Lighting>& t) {
-  t.name("Lighting");
-  t.field("sunDirection", &Lighting::sunDirection);
-  t.field("sunColor", &Lighting::sunColor);
-  t.field("ambientColor", &Lighting::ambientColor);
-  t.field("skyColor", &Lighting::skyColor);
-  t.field("fogColor", &Lighting::fogColor);
-  t.field("fogDensity", &Lighting::fogDensity);
-  t.field("night", &Lighting::night);
-}
-
-void LensDirt::describe(TypeBuilder<LensDirt>& t) {
-  t.name("LensDirt");
-  t.field("texture", &LensDirt::texture);
-  t.field("intensity", &LensDirt::intensity);
 }
 
 QualitySettings::QualitySettings()

@@ -39,7 +39,11 @@ class Material : public Component {
   Color color;
   std::string texture;  // name of the picture in the content, empty for none
 
-  static void describe(TypeBuilder<Material>& t);
+  static void describe(TypeBuilder<Material>& t) {
+    t.name("Material");
+    t.field("color", &Material::color);
+    t.field("texture", &Material::texture);
+  }
 };
 
 // Draws its object with a list of materials while it is enabled. Only its kinds (such as
@@ -56,7 +60,10 @@ class Renderer : public Behaviour {
   void onEnable() override;
   void onDisable() override;
 
-  static void describe(TypeBuilder<Renderer>& t);
+  static void describe(TypeBuilder<Renderer>& t) {
+    t.name("Renderer");
+    describeMaterials(t);
+  }
 
  protected:
   Renderer() = default;
@@ -68,7 +75,7 @@ class Renderer : public Behaviour {
 
  private:
   friend class RenderList;
-  size_t slot_ = 0;  // position in the render list while live
+  size_t slot_ = 0;  // run-time state: position in the render list while live
 };
 
 // A mesh made at run time: vertices with their normals and texture coordinates, and triangles
@@ -102,22 +109,27 @@ class MeshRenderer : public Renderer {
 
   void onEnable() override;
 
-  static void describe(TypeBuilder<MeshRenderer>& t);
+  static void describe(TypeBuilder<MeshRenderer>& t) {
+    t.name("MeshRenderer");
+    describeMaterials(t);
+    t.field("mesh", &MeshRenderer::mesh);
+  }
 
  private:
   friend class MeshFilter;
-  Ref<MeshFilter> filter_;
+  Ref<MeshFilter> filter_;  // run-time state: the filter on the same object, set by it
 };
 
 // Holds a mesh made at run time for the mesh renderer on the same object, which draws it in
 // place of a named mesh of the content. Such meshes are drawn without culling their backs.
 class MeshFilter : public Component {
  public:
+  // Run-time state: the mesh, made by the code that owns it.
   std::shared_ptr<Mesh> mesh;
 
   void onEnable() override;
 
-  static void describe(TypeBuilder<MeshFilter>& t);
+  static void describe(TypeBuilder<MeshFilter>& t) { t.name("MeshFilter"); }
 };
 
 class Camera : public Behaviour {
@@ -129,7 +141,12 @@ class Camera : public Behaviour {
   void onEnable() override;
   void onDisable() override;
 
-  static void describe(TypeBuilder<Camera>& t);
+  static void describe(TypeBuilder<Camera>& t) {
+    t.name("Camera");
+    t.field("fieldOfView", &Camera::fieldOfView);
+    t.field("nearClip", &Camera::nearClip);
+    t.field("farClip", &Camera::farClip);
+  }
 };
 
 // The look of a scene: one sun, the ambient light and the fog. A night scene lights its street
@@ -144,7 +161,16 @@ class Lighting : public Component {
   float fogDensity = 0.002f;  // per unit, exponential
   bool night = false;
 
-  static void describe(TypeBuilder<Lighting>& t);
+  static void describe(TypeBuilder<Lighting>& t) {
+    t.name("Lighting");
+    t.field("sunDirection", &Lighting::sunDirection);
+    t.field("sunColor", &Lighting::sunColor);
+    t.field("ambientColor", &Lighting::ambientColor);
+    t.field("skyColor", &Lighting::skyColor);
+    t.field("fogColor", &Lighting::fogColor);
+    t.field("fogDensity", &Lighting::fogDensity);
+    t.field("night", &Lighting::night);
+  }
 };
 
 // A lamp that lights the road ahead in a night scene: a cone from its object's position along
@@ -158,7 +184,10 @@ class Headlight : public Behaviour {
   void onEnable() override;
   void onDisable() override;
 
-  static void describe(TypeBuilder<Headlight>& t);
+  static void describe(TypeBuilder<Headlight>& t) {
+    t.name("Headlight");
+    t.field("dip", &Headlight::dip);
+  }
 };
 
 // What drawing walks (`engine.service<RenderList>()`): the live renderers, cameras and
@@ -195,7 +224,11 @@ class LensDirt : public Behaviour {
   std::string texture;  // name of the dirt picture in the content
   float intensity = 1;
 
-  static void describe(TypeBuilder<LensDirt>& t);
+  static void describe(TypeBuilder<LensDirt>& t) {
+    t.name("LensDirt");
+    t.field("texture", &LensDirt::texture);
+    t.field("intensity", &LensDirt::intensity);
+  }
 };
 
 // What a quality level changes on the screen; a front end draws by the level in force.

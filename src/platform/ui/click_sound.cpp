@@ -15,6 +15,4 @@ void ClickSound::play() {
 void ClickSound::onEnable() { engine().service<Interface>().addClickSound(*this); }
 void ClickSound::onDisable() { engine().service<Interface>().removeClickSound(*this); }
 
-void ClickSound::describe(TypeBuilder<ClickSound>& t) { t.name("ClickSound"); }
-
 }  // namespace citybus

@@ -16,7 +16,7 @@ class ClickSound : public Behaviour {
   void onEnable() override;
   void onDisable() override;
 
-  static void describe(TypeBuilder<ClickSound>& t);
+  static void describe(TypeBuilder<ClickSound>& t) { t.name("ClickSound"); }
 };
 
 }  // namespace citybus

@@ -11,7 +11,7 @@ namespace citybus {
 
 class EventSystem : public Behaviour {
  public:
-  static void describe(TypeBuilder<EventSystem>& t);
+  static void describe(TypeBuilder<EventSystem>& t) { t.name("EventSystem"); }
 };
 
 class StandaloneInputModule : public Behaviour {
@@ -19,7 +19,10 @@ class StandaloneInputModule : public Behaviour {
   // Keeps the module working even when no pointer or touch has been seen yet.
   bool forceModuleActive = false;
 
-  static void describe(TypeBuilder<StandaloneInputModule>& t);
+  static void describe(TypeBuilder<StandaloneInputModule>& t) {
+    t.name("StandaloneInputModule");
+    t.field("forceModuleActive", &StandaloneInputModule::forceModuleActive);
+  }
 };
 
 }  // namespace citybus

@@ -27,12 +27,4 @@ void ShowHide::Switch() {
   if (SceneObject* o = acted()) o->setActive(!o->activeSelf());
 }
 
-void ShowHide::describe(TypeBuilder<ShowHide>& t) {
-  t.name("ShowHide");
-  t.field("target", &ShowHide::target);
-  t.op("Show", &ShowHide::Show);
-  t.op("Hide", &ShowHide::Hide);
-  t.op("Switch", &ShowHide::Switch);
-}
-
 }  // namespace citybus

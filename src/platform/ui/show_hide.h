@@ -16,7 +16,13 @@ class ShowHide : public Component {
   // Hides a shown target and shows a hidden one.
   void Switch();
 
-  static void describe(TypeBuilder<ShowHide>& t);
+  static void describe(TypeBuilder<ShowHide>& t) {
+    t.name("ShowHide");
+    t.field("target", &ShowHide::target);
+    t.op("Show", &ShowHide::Show);
+    t.op("Hide", &ShowHide::Hide);
+    t.op("Switch", &ShowHide::Switch);
+  }
 
  private:
   // The object acted on, or null (with a warning) when the target set has been destroyed.

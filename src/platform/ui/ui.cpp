@@ -17,19 +17,6 @@ void Canvas::onDisable() {
   if (it != list.end()) list.erase(it);
 }
 
-void Canvas::describe(TypeBuilder<Canvas>& t) {
-  t.name("Canvas");
-  t.field("sortOrder", &Canvas::sortOrder);
-}
-
-void RectLayout::describe(TypeBuilder<RectLayout>& t) {
-  t.name("RectLayout");
-  t.field("anchorMin", &RectLayout::anchorMin);
-  t.field("anchorMax", &RectLayout::anchorMax);
-  t.field("offsetMin", &RectLayout::offsetMin);
-  t.field("offsetMax", &RectLayout::offsetMax);
-}
-
 ScreenRect placeIn(const ScreenRect& parent, const RectLayout* layout, float scale) {
   if (!layout) return parent;
   // Anchors and offsets count upward from the lower edge; screen pixels count down.
@@ -40,13 +27,6 @@ ScreenRect placeIn(const ScreenRect& parent, const RectLayout* layout, float sca
   return {left, top, std::max(0.0f, right - left), std::max(0.0f, bottom - top)};
 }
 
-void Text::describe(TypeBuilder<Text>& t) {
-  t.name("Text");
-  t.field("text", &Text::text);
-  t.field("fontSize", &Text::fontSize);
-  t.field("color", &Text::color);
-}
-
 // A file may hold any number; what is shown is always a fraction.
 float Image::fillAmount() const {
   return std::isnan(fillAmount_) ? 0.0f : std::clamp(fillAmount_, 0.0f, 1.0f);
@@ -54,20 +34,6 @@ float Image::fillAmount() const {
 
 void Image::setFillAmount(float amount) {
   fillAmount_ = std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f);
-}
-
-void Image::describe(TypeBuilder<Image>& t) {
-  t.name("Image");
-  t.field("sprite", &Image::sprite);
-  t.field("color", &Image::color);
-  t.field("border", &Image::border).within(0, 1024);
-  t.field("preserveAspect", &Image::preserveAspect);
-  t.field("fillAmount", &Image::fillAmount_);
-}
-
-void RawImage::describe(TypeBuilder<RawImage>& t) {
-  t.name("RawImage");
-  t.field("color", &RawImage::color);
 }
 
 namespace {
@@ -124,13 +90,6 @@ bool Button::addBinding(Component& target, std::string_view operation, Argument 
   return b.has_value();
 }
 
-void Button::describe(TypeBuilder<Button>& t) {
-  t.name("Button");
-  t.field("interactable", &Button::interactable);
-  t.field("onClick", &Button::onClick);
-  t.op("click", &Button::click);
-}
-
 void Toggle::setIsOn(bool on) {
   if (isOn_ == on) return;
   isOn_ = on;
@@ -154,15 +113,6 @@ bool Toggle::addBinding(Component& target, std::string_view operation, Argument 
   auto b = bindFound(target, *op, argument);
   if (b) onValueChanged.push_back(std::move(*b));
   return b.has_value();
-}
-
-void Toggle::describe(TypeBuilder<Toggle>& t) {
-  t.name("Toggle");
-  t.field("isOn", &Toggle::isOn_);
-  t.field("interactable", &Toggle::interactable);
-  t.field("onValueChanged", &Toggle::onValueChanged);
-  t.op("click", &Toggle::click);
-  t.op("setIsOn", &Toggle::setIsOn);
 }
 
 // ---- Layout and presses ------------------------------------------------------------------

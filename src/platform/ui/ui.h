@@ -32,7 +32,10 @@ class Canvas : public Behaviour {
   void onEnable() override;
   void onDisable() override;
 
-  static void describe(TypeBuilder<Canvas>& t);
+  static void describe(TypeBuilder<Canvas>& t) {
+    t.name("Canvas");
+    t.field("sortOrder", &Canvas::sortOrder);
+  }
 
  private:
   friend class Interface;
@@ -48,7 +51,13 @@ class RectLayout : public Component {
   Vec2 offsetMin;
   Vec2 offsetMax;
 
-  static void describe(TypeBuilder<RectLayout>& t);
+  static void describe(TypeBuilder<RectLayout>& t) {
+    t.name("RectLayout");
+    t.field("anchorMin", &RectLayout::anchorMin);
+    t.field("anchorMax", &RectLayout::anchorMax);
+    t.field("offsetMin", &RectLayout::offsetMin);
+    t.field("offsetMax", &RectLayout::offsetMax);
+  }
 };
 
 class Text : public Behaviour {
@@ -57,7 +66,12 @@ class Text : public Behaviour {
   int fontSize = 14;
   Color color{0, 0, 0, 1};
 
-  static void describe(TypeBuilder<Text>& t);
+  static void describe(TypeBuilder<Text>& t) {
+    t.name("Text");
+    t.field("text", &Text::text);
+    t.field("fontSize", &Text::fontSize);
+    t.field("color", &Text::color);
+  }
 };
 
 class Image : public Behaviour {
@@ -75,7 +89,14 @@ class Image : public Behaviour {
   float fillAmount() const;
   void setFillAmount(float amount);
 
-  static void describe(TypeBuilder<Image>& t);
+  static void describe(TypeBuilder<Image>& t) {
+    t.name("Image");
+    t.field("sprite", &Image::sprite);
+    t.field("color", &Image::color);
+    t.field("border", &Image::border).within(0, 1024);
+    t.field("preserveAspect", &Image::preserveAspect);
+    t.field("fillAmount", &Image::fillAmount_);
+  }
 
  private:
   float fillAmount_ = 1;
@@ -84,10 +105,15 @@ class Image : public Behaviour {
 // Shows a picture made at run time (a download, an ad's icon).
 class RawImage : public Behaviour {
  public:
-  std::shared_ptr<const Texture> texture;
   Color color;
 
-  static void describe(TypeBuilder<RawImage>& t);
+  // Run-time state: the picture, made by the code that shows it.
+  std::shared_ptr<const Texture> texture;
+
+  static void describe(TypeBuilder<RawImage>& t) {
+    t.name("RawImage");
+    t.field("color", &RawImage::color);
+  }
 };
 
 // The rectangle of an element inside its parent's, for a screen scaled by `scale` from the
@@ -110,7 +136,12 @@ class Button : public Behaviour {
   // Adds a click binding; false, with a warning, when it cannot be bound.
   bool addBinding(Component& target, std::string_view operation, Argument argument = {});
 
-  static void describe(TypeBuilder<Button>& t);
+  static void describe(TypeBuilder<Button>& t) {
+    t.name("Button");
+    t.field("interactable", &Button::interactable);
+    t.field("onClick", &Button::onClick);
+    t.op("click", &Button::click);
+  }
 };
 
 // A switch with a value. When the value changes, its bindings run: an operation that takes a
@@ -130,7 +161,14 @@ class Toggle : public Behaviour {
   // Adds a value-changed binding; an operation taking a bool needs no argument here.
   bool addBinding(Component& target, std::string_view operation, Argument argument = {});
 
-  static void describe(TypeBuilder<Toggle>& t);
+  static void describe(TypeBuilder<Toggle>& t) {
+    t.name("Toggle");
+    t.field("isOn", &Toggle::isOn_);
+    t.field("interactable", &Toggle::interactable);
+    t.field("onValueChanged", &Toggle::onValueChanged);
+    t.op("click", &Toggle::click);
+    t.op("setIsOn", &Toggle::setIsOn);
+  }
 
  private:
   bool isOn_ = false;

@@ -24,10 +24,4 @@ void EngineSound::onFrame() {
   source_->pitch = idlePitch + (topPitch - idlePitch) * t;
 }
 
-void EngineSound::describe(TypeBuilder<EngineSound>& t) {
-  t.name("EngineSound");
-  t.field("idlePitch", &EngineSound::idlePitch);
-  t.field("topPitch", &EngineSound::topPitch);
-}
-
 }  // namespace citybus

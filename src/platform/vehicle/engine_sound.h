@@ -17,9 +17,14 @@ class EngineSound : public Behaviour {
   void onStart() override;
   void onFrame() override;
 
-  static void describe(TypeBuilder<EngineSound>& t);
+  static void describe(TypeBuilder<EngineSound>& t) {
+    t.name("EngineSound");
+    t.field("idlePitch", &EngineSound::idlePitch);
+    t.field("topPitch", &EngineSound::topPitch);
+  }
 
  private:
+  // Run-time state, never read from a scene file.
   Ref<VehicleController> car_;
   Ref<AudioSource> source_;
 };

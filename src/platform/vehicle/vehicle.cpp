@@ -179,32 +179,6 @@ void VehicleController::onPhysicsStep() {
     }
 }
 
-void VehicleController::describe(TypeBuilder<VehicleController>& t) {
-  t.name("VehicleController");
-  t.field("steeredWheels", &VehicleController::steeredWheels);
-  t.field("drivenWheels", &VehicleController::drivenWheels);
-  t.field("maxSteerAngle", &VehicleController::maxSteerAngle);
-  t.field("steerAngleAtTopSpeed", &VehicleController::steerAngleAtTopSpeed);
-  t.field("steerRate", &VehicleController::steerRate);
-  t.field("engineTorque", &VehicleController::engineTorque);
-  t.field("idleRpm", &VehicleController::idleRpm);
-  t.field("maxRpm", &VehicleController::maxRpm);
-  t.field("gearRatios", &VehicleController::gearRatios);
-  t.field("reverseRatio", &VehicleController::reverseRatio);
-  t.field("finalDrive", &VehicleController::finalDrive);
-  t.field("shiftUpRpm", &VehicleController::shiftUpRpm);
-  t.field("shiftDownRpm", &VehicleController::shiftDownRpm);
-  t.field("shiftTime", &VehicleController::shiftTime);
-  t.field("maxBrakeTorque", &VehicleController::maxBrakeTorque);
-  t.field("handbrakeTorque", &VehicleController::handbrakeTorque);
-  t.field("engineBrakeTorque", &VehicleController::engineBrakeTorque);
-  t.field("airDrag", &VehicleController::airDrag);
-  t.field("topSpeed", &VehicleController::topSpeed);
-  t.field("reverseTopSpeed", &VehicleController::reverseTopSpeed);
-  t.field("semiAutomaticGearbox", &VehicleController::semiAutomaticGearbox);
-  t.field("playerControl", &VehicleController::playerControl_);
-}
-
 // ---- VehicleCamera ------------------------------------------------------------------------
 
 void VehicleCamera::setTarget(SceneObject* car) {
@@ -246,18 +220,6 @@ void VehicleCamera::onLateFrame() {
   place(yaw_, height_);
 }
 
-void VehicleCamera::describe(TypeBuilder<VehicleCamera>& t) {
-  t.name("VehicleCamera");
-  t.field("target", &VehicleCamera::target_);
-  t.field("distance", &VehicleCamera::distance);
-  t.field("height", &VehicleCamera::height);
-  t.field("lookHeight", &VehicleCamera::lookHeight);
-  t.field("rotationDamping", &VehicleCamera::rotationDamping);
-  t.field("heightDamping", &VehicleCamera::heightDamping);
-  t.field("maxLagAngle", &VehicleCamera::maxLagAngle);
-  t.field("seat", &VehicleCamera::seat);
-}
-
 void SteeringWheel::onStart() {
   vehicle_ = vehicle ? vehicle : Ref<VehicleController>(object().getComponentInParent<VehicleController>());
   rest_ = transform().localRotation();
@@ -267,12 +229,6 @@ void SteeringWheel::onFrame() {
   if (!vehicle_) return;
   transform().setLocalRotation(rest_ * Quat::angleAxis(-vehicle_->steerAngle() * ratio,
                                                        Vec3::forward()));
-}
-
-void SteeringWheel::describe(TypeBuilder<SteeringWheel>& t) {
-  t.name("SteeringWheel");
-  t.field("vehicle", &SteeringWheel::vehicle);
-  t.field("ratio", &SteeringWheel::ratio).within(-100, 100);
 }
 
 }  // namespace citybus

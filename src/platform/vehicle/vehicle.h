@@ -93,7 +93,31 @@ class VehicleController : public Behaviour {
   void onFrame() override;
   void onPhysicsStep() override;
 
-  static void describe(TypeBuilder<VehicleController>& t);
+  static void describe(TypeBuilder<VehicleController>& t) {
+    t.name("VehicleController");
+    t.field("steeredWheels", &VehicleController::steeredWheels);
+    t.field("drivenWheels", &VehicleController::drivenWheels);
+    t.field("maxSteerAngle", &VehicleController::maxSteerAngle);
+    t.field("steerAngleAtTopSpeed", &VehicleController::steerAngleAtTopSpeed);
+    t.field("steerRate", &VehicleController::steerRate);
+    t.field("engineTorque", &VehicleController::engineTorque);
+    t.field("idleRpm", &VehicleController::idleRpm);
+    t.field("maxRpm", &VehicleController::maxRpm);
+    t.field("gearRatios", &VehicleController::gearRatios);
+    t.field("reverseRatio", &VehicleController::reverseRatio);
+    t.field("finalDrive", &VehicleController::finalDrive);
+    t.field("shiftUpRpm", &VehicleController::shiftUpRpm);
+    t.field("shiftDownRpm", &VehicleController::shiftDownRpm);
+    t.field("shiftTime", &VehicleController::shiftTime);
+    t.field("maxBrakeTorque", &VehicleController::maxBrakeTorque);
+    t.field("handbrakeTorque", &VehicleController::handbrakeTorque);
+    t.field("engineBrakeTorque", &VehicleController::engineBrakeTorque);
+    t.field("airDrag", &VehicleController::airDrag);
+    t.field("topSpeed", &VehicleController::topSpeed);
+    t.field("reverseTopSpeed", &VehicleController::reverseTopSpeed);
+    t.field("semiAutomaticGearbox", &VehicleController::semiAutomaticGearbox);
+    t.field("playerControl", &VehicleController::playerControl_);
+  }
 
  private:
   DriveCommand commandFromInput();
@@ -103,6 +127,8 @@ class VehicleController : public Behaviour {
   void holdStill();
 
   bool playerControl_ = true;
+
+  // Run-time state, never read from a scene file.
   bool driven_ = false;
   DriveCommand command_;
   DriveCommand applied_;
@@ -129,9 +155,14 @@ class SteeringWheel : public Behaviour {
   void onStart() override;
   void onFrame() override;
 
-  static void describe(TypeBuilder<SteeringWheel>& t);
+  static void describe(TypeBuilder<SteeringWheel>& t) {
+    t.name("SteeringWheel");
+    t.field("vehicle", &SteeringWheel::vehicle);
+    t.field("ratio", &SteeringWheel::ratio).within(-100, 100);
+  }
 
  private:
+  // Run-time state, never read from a scene file.
   Ref<VehicleController> vehicle_;
   Quat rest_;
 };
@@ -145,6 +176,7 @@ class SteeringWheel : public Behaviour {
 class VehicleCamera : public Behaviour {
  public:
   enum class Mode { Chase, Seat };
+  // Run-time state: the view, which the game switches while it runs.
   Mode mode = Mode::Chase;
   float distance = 14;
   float height = 5;
@@ -159,12 +191,24 @@ class VehicleCamera : public Behaviour {
 
   void onLateFrame() override;
 
-  static void describe(TypeBuilder<VehicleCamera>& t);
+  static void describe(TypeBuilder<VehicleCamera>& t) {
+    t.name("VehicleCamera");
+    t.field("target", &VehicleCamera::target_);
+    t.field("distance", &VehicleCamera::distance);
+    t.field("height", &VehicleCamera::height);
+    t.field("lookHeight", &VehicleCamera::lookHeight);
+    t.field("rotationDamping", &VehicleCamera::rotationDamping);
+    t.field("heightDamping", &VehicleCamera::heightDamping);
+    t.field("maxLagAngle", &VehicleCamera::maxLagAngle);
+    t.field("seat", &VehicleCamera::seat);
+  }
 
  private:
   void place(float yaw, float y);
 
   Ref<SceneObject> target_;
+
+  // Run-time state, never read from a scene file.
   Ref<SceneObject> placedFor_;
   float yaw_ = 0;
   float height_ = 0;
