@@ -201,11 +201,15 @@ void IkArm::solve() {
   Transform& upper = upperArm->transform();
   Transform& fore = forearm->transform();
   const float a = std::max(upperLength, 1e-3f), b = std::max(forearmLength, 1e-3f);
+  // Each world pose read once: every read walks up the whole character.
   const Vec3 shoulder = upper.position();
   const Vec3 restElbow = fore.position();
-  const Vec3 target = lerp(handPosition(), goal.position, goal.positionWeight);
-  const Vec3 upperUp = upper.rotation() * Vec3::up();
-  const Quat handTurn = slerp(fore.rotation(), goal.rotation, goal.rotationWeight);
+  const Quat upperTurn = upper.rotation();
+  const Quat foreTurn = fore.rotation();
+  const Vec3 hand = restElbow + foreTurn * Vec3{0, 0, forearmLength};
+  const Vec3 target = lerp(hand, goal.position, goal.positionWeight);
+  const Vec3 upperUp = upperTurn * Vec3::up();
+  const Quat handTurn = slerp(foreTurn, goal.rotation, goal.rotationWeight);
 
   Vec3 toTarget = target - shoulder;
   float d = toTarget.length();
@@ -215,7 +219,7 @@ void IkArm::solve() {
   // The bend lies in the plane of the reach and the first pose's elbow.
   Vec3 pole = restElbow - shoulder;
   Vec3 bend = pole - dir * dot(pole, dir);
-  if (bend.sqrLength() < 1e-10f) bend = cross(dir, upper.rotation() * Vec3::right());
+  if (bend.sqrLength() < 1e-10f) bend = cross(dir, upperTurn * Vec3::right());
   bend = bend.normalized();
   float cosShoulder = std::clamp((a * a + d * d - b * b) / (2 * a * d), -1.0f, 1.0f);
   float sinShoulder = std::sqrt(1 - cosShoulder * cosShoulder);
