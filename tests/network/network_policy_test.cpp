@@ -35,22 +35,34 @@ TEST(NetworkPolicy, OfflineReachesOnlyLoopbackAndNamesNothingElse) {
   EXPECT_TRUE(policy.allowsHost("example.org"));
 }
 
+// A socket address holding the IPv4 or IPv6 literal `ip`, as a resolver hands it over.
+sockaddr_storage socketAddress(const char* ip) {
+  sockaddr_storage out{};
+  auto& v4 = reinterpret_cast<sockaddr_in&>(out);
+  auto& v6 = reinterpret_cast<sockaddr_in6&>(out);
+  if (inet_pton(AF_INET, ip, &v4.sin_addr) == 1) {
+    v4.sin_family = AF_INET;
+  } else {
+    EXPECT_EQ(inet_pton(AF_INET6, ip, &v6.sin6_addr), 1) << ip;
+    v6.sin6_family = AF_INET6;
+  }
+  return out;
+}
+
 TEST(NetworkPolicy, ResolvedAddressesAreCheckedTheSameWay) {
+  struct Case { const char* ip; bool allowed; };
+  const Case cases[] = {
+      {"127.0.0.9", true}, {"192.168.1.1", false}, {"::1", true}, {"2001:db8::1", false},
+  };
   NetworkPolicy policy;
-  sockaddr_in v4{};
-  v4.sin_family = AF_INET;
-  inet_pton(AF_INET, "127.0.0.9", &v4.sin_addr);
-  EXPECT_TRUE(policy.allowsAddress(reinterpret_cast<sockaddr&>(v4)));
-  inet_pton(AF_INET, "192.168.1.1", &v4.sin_addr);
-  EXPECT_FALSE(policy.allowsAddress(reinterpret_cast<sockaddr&>(v4)));
-  sockaddr_in6 v6{};
-  v6.sin6_family = AF_INET6;
-  inet_pton(AF_INET6, "::1", &v6.sin6_addr);
-  EXPECT_TRUE(policy.allowsAddress(reinterpret_cast<sockaddr&>(v6)));
-  inet_pton(AF_INET6, "2001:db8::1", &v6.sin6_addr);
-  EXPECT_FALSE(policy.allowsAddress(reinterpret_cast<sockaddr&>(v6)));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ip);
+    const sockaddr_storage address = socketAddress(c.ip);
+    EXPECT_EQ(policy.allowsAddress(reinterpret_cast<const sockaddr&>(address)), c.allowed);
+  }
   policy.setOnline(true);
-  EXPECT_TRUE(policy.allowsAddress(reinterpret_cast<sockaddr&>(v6)));
+  const sockaddr_storage outside = socketAddress("2001:db8::1");
+  EXPECT_TRUE(policy.allowsAddress(reinterpret_cast<const sockaddr&>(outside)));
 }
 
 TEST(NetworkPolicy, ARefusalIsOneLineNamingTheHostEscaped) {
