@@ -50,8 +50,7 @@ void Dil::ProcessCSV() {
     table_ = std::make_shared<const Table>();
     return;
   }
-  std::shared_ptr<const Table>& kept = engine().service<LanguageTables>().byFile[csvFile];
-  if (!kept || kept->source != text) {
+  auto build = [&text] {
     auto made = std::make_shared<Table>();
     made->parsed = parseLanguageTable(text);
     // The keys are the same in every language, so one automaton serves every switch.
@@ -59,8 +58,16 @@ void Dil::ProcessCSV() {
     keys.reserve(made->parsed.rows.size());
     for (const LanguageRow& row : made->parsed.rows) keys.push_back(row.front());
     made->matcher = KeyMatcher(keys);
-    made->source = std::move(text);
-    kept = std::move(made);
+    made->source = text;
+    return std::shared_ptr<const Table>(std::move(made));
+  };
+  std::shared_ptr<const Table>& kept = engine().service<LanguageTables>().byFile[csvFile];
+  if (!kept || kept->source != text) {
+    // Engines that share their content (validate's runs) share the table too, unless the file
+    // has changed since it was made.
+    SharedContent* shared = engine().options().sharedContent.get();
+    kept = shared ? shared->made<Table>(path, build) : build();
+    if (kept->source != text) kept = build();
   }
   table_ = kept;
   for (size_t row : table_->parsed.emptyKeyRows)

@@ -8,6 +8,7 @@
 
 #include "catalogue/game_configs.h"
 #include "platform/engine.h"
+#include "platform/scene_file.h"
 
 namespace citybus {
 
@@ -15,9 +16,11 @@ namespace {
 
 // One run on an engine of its own, made, played and ended on the calling thread.
 PlayResult playOne(const PlayRequest& request, const ValidationOptions& options,
+                   const std::shared_ptr<SharedContent>& content,
                    const std::function<void(const PlayProgress&)>& progress) {
   EngineOptions eo;
   eo.contentDir = options.contentDir;
+  eo.sharedContent = content;
   eo.seed = options.seed;
   eo.deviceOS = options.deviceOS;
   eo.deviceMemoryMB = options.deviceMemoryMB;
@@ -44,6 +47,8 @@ std::vector<PlayResult> playAll(const std::vector<PlayRequest>& requests,
                                 const ValidationOptions& options,
                                 const ValidationProgress& progress) {
   std::vector<PlayResult> results(requests.size());
+  // Every run builds the same few files: each is parsed once, for all.
+  const auto content = std::make_shared<SharedContent>();
   std::atomic<size_t> next{0};
   std::atomic<size_t> done{0};
   std::mutex reporting;
@@ -60,7 +65,7 @@ std::vector<PlayResult> playAll(const std::vector<PlayRequest>& requests,
         progress(done, request, p);
       };
       try {
-        results[i] = playOne(request, options, report);
+        results[i] = playOne(request, options, content, report);
       } catch (const std::exception& e) {
         // A fault of one run (a faulty type list, say) fails that run, not the others.
         results[i] = refused(request, PlayResult::Fault::Content, e.what());

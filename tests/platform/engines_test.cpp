@@ -1,9 +1,12 @@
-// Engines share nothing: each has its own current-engine binding, log, component pools and
-// class-wide instances, so a new one starts clean and several run at once on different threads.
+// Engines share nothing they are not given to share: each has its own current-engine binding,
+// log, component pools and class-wide instances, so a new one starts clean and several run at
+// once on different threads.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <latch>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -12,6 +15,8 @@
 #include "platform/analytics.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/scene_file.h"
+#include "support/temp_dir.h"
 
 using namespace citybus;
 
@@ -127,4 +132,38 @@ TEST(Engines, WorkPostedFromOtherThreadsRunsAtTheNextFrameStartInOrder) {
   EXPECT_EQ(ran.back(), -1);
   engine.runFrame();
   EXPECT_EQ(ran.size(), 101u) << "posted work runs once";
+}
+
+// Engines given one SharedContent (validate's runs) meet one making of each piece, by whichever
+// asks first while the others wait, and a faulty file's fault, each of them.
+TEST(Engines, ContentTheyShareIsMadeOnceForAllThatAskAtOnce) {
+  SharedContent shared;
+  constexpr int kThreads = 8;
+  std::atomic<int> makings{0};
+  std::vector<std::shared_ptr<const std::string>> got(kThreads);
+  std::latch start(kThreads);
+  std::vector<std::thread> askers;
+  for (int t = 0; t < kThreads; ++t)
+    askers.emplace_back([&, t] {
+      start.arrive_and_wait();
+      got[t] = shared.made<std::string>("table", [&] {
+        ++makings;
+        return std::make_shared<const std::string>("made");
+      });
+    });
+  for (auto& a : askers) a.join();
+  EXPECT_EQ(makings, 1);
+  for (const auto& g : got) EXPECT_EQ(g.get(), got[0].get());
+  EXPECT_EQ(*got[0], "made");
+
+  TempDir dir;
+  dir.write("scenes/Broken.json", "{\"objects\": [");
+  for (int ask = 0; ask < 2; ++ask) {
+    try {
+      shared.parsed(dir.path("scenes/Broken.json"));
+      ADD_FAILURE() << "a broken file parsed";
+    } catch (const ContentError& e) {
+      EXPECT_NE(std::string(e.what()).find("Broken.json"), std::string::npos) << e.what();
+    }
+  }
 }

@@ -2,6 +2,7 @@
 // Runs the citybus program as its own process, with files for its standard streams.
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,8 @@ struct Outcome {
   int status = -1;
   std::string out;
   std::string err;
+  // The process's peak resident memory.
+  long maxResidentKb = 0;
 };
 
 inline std::string slurp(const std::string& path) {
@@ -43,8 +46,9 @@ inline Outcome runCitybusAt(const std::string& binary, const std::string& scratc
     _exit(127);
   }
   int status = 0;
-  waitpid(child, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+  struct rusage usage {};
+  wait4(child, &status, 0, &usage);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err), usage.ru_maxrss};
 }
 
 // Runs `citybus ARGS...` as built.

@@ -1,7 +1,13 @@
 #include "platform/scene_file.h"
 
 #include <fstream>
+#include <future>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <sstream>
+#include <typeindex>
+#include <utility>
 
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -10,8 +16,47 @@
 
 namespace citybus {
 
-ContentLoader::ContentLoader(World& world, const TypeRegistry& types, std::string dir)
-    : world_(world), types_(types), dir_(std::move(dir)) {}
+struct SharedContent::Pieces {
+  using Made = std::shared_future<std::shared_ptr<const void>>;
+  std::mutex mutex;
+  std::map<std::pair<std::string, std::type_index>, Made> byKey;
+};
+
+SharedContent::SharedContent() : pieces_(std::make_unique<Pieces>()) {}
+SharedContent::~SharedContent() = default;
+
+std::shared_ptr<const ParsedFile> SharedContent::parsed(const std::string& path) {
+  return made<ParsedFile>(path, [&] { return ContentLoader::parse(path); });
+}
+
+std::shared_ptr<const void> SharedContent::madeAny(
+    const std::string& key, const std::type_info& type,
+    const std::function<std::shared_ptr<const void>()>& make) {
+  std::optional<std::promise<std::shared_ptr<const void>>> mine;
+  Pieces::Made piece;
+  {
+    std::lock_guard lock(pieces_->mutex);
+    auto [it, first] = pieces_->byKey.try_emplace({key, std::type_index(type)});
+    if (first) {
+      mine.emplace();
+      it->second = mine->get_future().share();
+    }
+    piece = it->second;
+  }
+  // The first asker makes it, outside the lock, so that other pieces are not held up meanwhile.
+  if (mine) {
+    try {
+      mine->set_value(make());
+    } catch (...) {
+      mine->set_exception(std::current_exception());
+    }
+  }
+  return piece.get();
+}
+
+ContentLoader::ContentLoader(World& world, const TypeRegistry& types, std::string dir,
+                             std::shared_ptr<SharedContent> shared)
+    : world_(world), types_(types), dir_(std::move(dir)), shared_(std::move(shared)) {}
 
 ContentLoader::~ContentLoader() = default;
 
@@ -48,6 +93,10 @@ std::shared_ptr<const ParsedFile> ContentLoader::parse(const std::string& path) 
   return parseText(path, buf.str());
 }
 
+std::shared_ptr<const ParsedFile> ContentLoader::parseScene(std::string_view sceneName) const {
+  return shared_ ? shared_->parsed(scenePath(sceneName)) : parse(scenePath(sceneName));
+}
+
 std::shared_ptr<const ParsedFile> ContentLoader::parseText(const std::string& path,
                                                            std::string_view text) {
   ContentFaultList faults;
@@ -81,7 +130,8 @@ const std::vector<std::string>& ContentLoader::buildList() {
 
 std::shared_ptr<const ParsedFile> ContentLoader::templateFile(std::string_view name) {
   if (auto it = templates_.find(name); it != templates_.end()) return it->second;
-  auto file = parse(templatePath(name));
+  const std::string path = templatePath(name);
+  auto file = shared_ ? shared_->parsed(path) : parse(path);
   templates_.emplace(std::string(name), file);
   return file;
 }

@@ -14,11 +14,13 @@
 // required (marked "// required" beside it) must be set: a reference to something, a text or
 // list that is not empty.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/content_faults.h"
@@ -33,10 +35,37 @@ class World;
 // A file read and parsed, ready to be built; parsing may run on any thread.
 struct ParsedFile;
 
+// Content made once for several engines at once (validate's runs, each on a thread of its own):
+// the first engine to ask for a piece makes it while the others wait, and from then on every
+// engine only reads it. A fault in making it is kept as well, and met by each.
+class SharedContent {
+ public:
+  SharedContent();
+  ~SharedContent();
+  // A scene or template file parsed. Throws ContentError, as ContentLoader::parse does.
+  std::shared_ptr<const ParsedFile> parsed(const std::string& path);
+  // What the game makes of a file for itself (the language table with its keys' automaton),
+  // kept under `key`: `make()` gives a std::shared_ptr<const T>, nothing may change after.
+  template <class T, class Make>
+  std::shared_ptr<const T> made(const std::string& key, Make&& make) {
+    return std::static_pointer_cast<const T>(
+        madeAny(key, typeid(T), [&]() -> std::shared_ptr<const void> { return make(); }));
+  }
+
+ private:
+  std::shared_ptr<const void> madeAny(const std::string& key, const std::type_info& type,
+                                      const std::function<std::shared_ptr<const void>()>& make);
+
+  struct Pieces;
+  std::unique_ptr<Pieces> pieces_;
+};
+
 class ContentLoader {
  public:
-  // Builds into `world` the types that `types` names, from the files under `dir`.
-  ContentLoader(World& world, const TypeRegistry& types, std::string dir);
+  // Builds into `world` the types that `types` names, from the files under `dir`, parsing them
+  // through `shared` when it is given.
+  ContentLoader(World& world, const TypeRegistry& types, std::string dir,
+                std::shared_ptr<SharedContent> shared = nullptr);
   ~ContentLoader();
 
   const std::string& dir() const { return dir_; }
@@ -56,6 +85,9 @@ class ContentLoader {
   static std::shared_ptr<const ParsedFile> parse(const std::string& path);
   // The same for a file's text already read; `path` names it in faults.
   static std::shared_ptr<const ParsedFile> parseText(const std::string& path, std::string_view text);
+  // A scene's file parsed, or the one the shared content holds; may run on a worker thread.
+  // Throws ContentError.
+  std::shared_ptr<const ParsedFile> parseScene(std::string_view sceneName) const;
 
   // Builds a parsed scene aside, resolves its references and returns its roots, not yet in the
   // world (hand them to World::adopt). Throws ContentError.
@@ -69,7 +101,8 @@ class ContentLoader {
   // The same, throwing ContentError instead of logging.
   SceneObject& instantiateOrThrow(std::string_view templateName, SceneObject* parent = nullptr);
 
-  // Forgets parsed templates, so that edited files are read again.
+  // Forgets parsed templates, so that edited files are read again (not those shared content
+  // keeps).
   void clearCache();
 
   // Logs a failed load of this content (a scene, a template, the build list) and keeps it: the
@@ -86,6 +119,7 @@ class ContentLoader {
   World& world_;
   const TypeRegistry& types_;
   std::string dir_;
+  std::shared_ptr<SharedContent> shared_;
   std::vector<std::string> buildList_;
   bool buildListRead_ = false;
   std::map<std::string, std::shared_ptr<const ParsedFile>, std::less<>> templates_;

@@ -19,7 +19,8 @@ Engine::Engine(EngineOptions options, WithoutKinds)
       scheduler_(std::make_unique<Scheduler>(clock_)),
       previous_(t_current) {
   world_ = std::make_unique<World>(*this, clock_);
-  content_ = std::make_unique<ContentLoader>(*world_, types_, options_.contentDir);
+  content_ = std::make_unique<ContentLoader>(*world_, types_, options_.contentDir,
+                                             options_.sharedContent);
   scenes_ = std::make_unique<SceneManager>(*world_, *content_, options_.deterministic);
   t_current = this;
 }

@@ -30,6 +30,7 @@ namespace citybus {
 
 class SceneManager;
 class ContentLoader;
+class SharedContent;
 
 // A part of the platform that works every physics step or at the end of every frame, and hears
 // the application's pause and quit.
@@ -59,6 +60,9 @@ struct EngineOptions {
   // memory in MB; empty or 0 reads the machine's own.
   std::string deviceOS;
   int deviceMemoryMB = 0;
+  // Parsed scene and template files shared with other engines of the same content; none parses
+  // its own.
+  std::shared_ptr<SharedContent> sharedContent;
 };
 
 class Engine {

@@ -23,8 +23,9 @@ std::shared_ptr<SceneLoad> SceneManager::request(std::string name, bool backgrou
   load->name_ = name;
   load->background_ = background;
   if (background) {
-    std::string path = content_.scenePath(name);
-    load->parsing_ = std::async(std::launch::async, [path] { return ContentLoader::parse(path); });
+    // The loader outlives the manager, which waits for its parses as it ends.
+    load->parsing_ = std::async(std::launch::async,
+                                [&content = content_, name] { return content.parseScene(name); });
   }
   loads_.push_back(load);
   return load;
@@ -57,7 +58,7 @@ std::shared_ptr<SceneLoad> SceneManager::loadAsync(int buildIndex) {
 
 bool SceneManager::loadNow(std::string_view name) {
   try {
-    auto file = ContentLoader::parse(content_.scenePath(name));
+    auto file = content_.parseScene(name);
     std::optional<LoadFailure> failure = activate(std::string(name), *file);
     if (failure) content_.recordFailure(std::move(*failure));
     return !failure;
@@ -126,7 +127,7 @@ void SceneManager::activateDue() {
     }
     if (!l->background_) {
       try {
-        l->parsed_ = ContentLoader::parse(content_.scenePath(l->name_));
+        l->parsed_ = content_.parseScene(l->name_);
       } catch (const ContentError& e) {
         l->fail({"scene \"" + l->name_ + "\" failed to load", e.faults()}, content_);
         continue;

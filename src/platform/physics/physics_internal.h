@@ -262,8 +262,18 @@ struct PhysicsWorld::Impl {
   void syncToBullet();
   void syncFromBullet();
 
+  // Bullet's default pools hold 4096 contact manifolds and as many collision algorithms, 4.4 MB
+  // made and touched for every world; a city keeps a few dozen, and past its pool Bullet
+  // allocates each one as it needs it.
+  static btDefaultCollisionConstructionInfo poolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+  }
+
   Engine& engine;
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{poolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
