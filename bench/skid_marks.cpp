@@ -57,8 +57,9 @@ struct SlidingCar {
 void BM_SkidMarksOfFourWheels(benchmark::State& state) {
   SlidingCar skidding(true), plain(false);
   size_t pieces = 0;
-  for (size_t i = 0; i < skidding.engine.world().rootCount(); ++i)
-    pieces += skidding.engine.world().root(i).name() == "Mark";
+  for (size_t i = 0; i < skidding.car.childCount(); ++i)
+    if (const SkiddingScript* skid = skidding.car.child(i).getComponent<SkiddingScript>())
+      pieces += skid->marks() ? skid->marks()->count() : 0;
   state.counters["pieces"] = static_cast<double>(pieces);
   bench::runAgainst(
       state, [&] { skidding.frame(); }, [&] { plain.frame(); }, 60, bench::atMost(1.5));

@@ -5,7 +5,6 @@
 #include "platform/clock.h"
 #include "platform/engine.h"
 #include "platform/scene_file.h"
-#include "vehicle_extras/destroy_timer_script.h"
 
 namespace citybus {
 
@@ -41,46 +40,24 @@ void SkiddingScript::onFrame() {
     skidding = 0;
 }
 
-std::shared_ptr<Mesh> SkiddingScript::nextMesh() {
-  if (!meshes_.empty() && meshes_.front().use_count() == 1) {
-    meshes_.push_back(std::move(meshes_.front()));
-    meshes_.pop_front();
-  } else {
-    meshes_.push_back(std::make_shared<Mesh>());
-  }
-  return meshes_.back();
+void SkiddingScript::onDestroy() {
+  if (marks_) marks_->release();
 }
 
 void SkiddingScript::SkidMesh(const WheelHit& hit) {
-  SceneObject& mark = world().create("Mark");
-  std::shared_ptr<Mesh> mesh = nextMesh();
+  if (!marks_) marks_ = Ref<SkidMarks>(&SkidMarks::make(world(), skidMaterial.get()));
   const Quat r = transform().rotation();
   const Vec3 left = hit.point + r * Vec3{-markWidth, 0.01f, 0};
   const Vec3 right = hit.point + r * Vec3{markWidth, 0.01f, 0};
-  mesh->vertices.resize(4);
-  if (skidding == 0) {
-    mesh->vertices[0] = mesh->vertices[3] = right;
-    mesh->vertices[1] = mesh->vertices[2] = left;
-    skidding = 1;
-  } else {
-    mesh->vertices[1] = lastPos[0];
-    mesh->vertices[0] = lastPos[1];
-    mesh->vertices[2] = left;
-    mesh->vertices[3] = right;
-  }
-  lastPos[0] = mesh->vertices[2];
-  lastPos[1] = mesh->vertices[3];
-  mesh->triangles.assign({0, 1, 2, 2, 3, 0});
-  mesh->recalculateNormals();
-  // A piece without length (a strip's first) has no face to take a normal from: it lies on
-  // the ground it was laid on.
-  for (Vec3& n : mesh->normals)
-    if (n.sqrLength() == 0) n = hit.normal;
-  mesh->uv.assign({{1, 0}, {0, 0}, {0, 1}, {1, 1}});
-  mesh->changed();
-  mark.addComponent<MeshFilter>().mesh = std::move(mesh);
-  mark.addComponent<MeshRenderer>().setMaterial(skidMaterial.get());
-  mark.addComponent<DestroyTimerScript>();
+  // A strip's first piece has no length: its trailing corners are its leading ones.
+  const bool first = skidding == 0;
+  const Vec3 corners[4] = {first ? right : lastPos[1], first ? left : lastPos[0], left, right};
+  skidding = 1;
+  lastPos[0] = left;
+  lastPos[1] = right;
+  // A piece without length has no face to take a normal from: it lies on the ground it was
+  // laid on.
+  marks_->lay(corners, hit.normal);
 }
 
 void SkiddingScript::describe(TypeBuilder<SkiddingScript>& t) {

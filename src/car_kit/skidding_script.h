@@ -2,13 +2,13 @@
 // Skid marks and the skid sound of one wheel of the kit's cars, on the wheel collider's object.
 // While the wheel slides sideways by `skidAt` or more (or, with `startSkid`, spins under the
 // throttle), every frame lays one piece of a strip of marks on the ground under it, each piece
-// joined to the last, and a skid sound is spawned at most `soundEmition` times a second. Each
-// piece is a scene object "Mark" of its own that removes itself after 7 s. A wheel in the air
-// neither skids nor ends up using its last contact again.
+// joined to the last, and a skid sound is spawned at most `soundEmition` times a second. The
+// pieces go into the wheel's SkidMarks, made with its first piece, and each goes after 7 s. A
+// wheel in the air neither skids nor ends up using its last contact again.
 
-#include <deque>
-#include <memory>
 #include <string>
+
+#include "car_kit/skid_marks.h"
 
 #include "platform/input.h"
 #include "platform/physics.h"
@@ -34,20 +34,19 @@ class SkiddingScript : public Component {
 
   void onStart() override;
   void onFrame() override;
+  void onDestroy() override;
   // Lays one piece of the strip at the ground contact `hit`.
   void SkidMesh(const WheelHit& hit);
+  // The marks this wheel has left, or null before its first piece.
+  SkidMarks* marks() const { return marks_.get(); }
 
   static void describe(TypeBuilder<SkiddingScript>& t);
 
  private:
-  std::shared_ptr<Mesh> nextMesh();
-
   Ref<WheelCollider> wheel_;
   Input* input_ = nullptr;
   Input::Handle vertical_ = 0;
-  // The meshes of this wheel's pieces, oldest first. Pieces go in the order they came, so the
-  // oldest is the first whose piece is gone, and its storage serves the next piece.
-  std::deque<std::shared_ptr<Mesh>> meshes_;
+  Ref<SkidMarks> marks_;
 };
 
 }  // namespace citybus

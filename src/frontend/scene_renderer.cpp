@@ -252,16 +252,23 @@ void SceneRenderer::drawRunTimeMeshes() {
     for (; to < runTime_.size() && runTime_[to]->material() == mat; ++to) {
       const Mesh& m = *runTime_[to]->runTimeMesh();
       const Transform& t = runTime_[to]->transform();
-      for (size_t i = 0; i + 2 < m.triangles.size(); i += 3)
+      const size_t count = m.vertices.size();
+      auto valid = [count](int v) { return v >= 0 && static_cast<size_t>(v) < count; };
+      for (size_t i = 0; i + 2 < m.triangles.size(); i += 3) {
+        const int* tri = &m.triangles[i];
+        if (!valid(tri[0]) || !valid(tri[1]) || !valid(tri[2])) continue;
+        // A triangle collapsed to a point is a piece taken away (a skid mark gone).
+        if (m.vertices[tri[0]] == m.vertices[tri[1]] && m.vertices[tri[1]] == m.vertices[tri[2]])
+          continue;
         for (size_t k = 0; k < 3; ++k) {
-          int v = m.triangles[i + k];
-          if (v < 0 || static_cast<size_t>(v) >= m.vertices.size()) continue;
+          const int v = tri[k];
           Vec3 p = t.transformPoint(m.vertices[v]);
           Vec3 n = static_cast<size_t>(v) < m.normals.size() ? t.transformDirection(m.normals[v])
                                                             : Vec3::up();
           Vec2 uv = static_cast<size_t>(v) < m.uv.size() ? m.uv[v] : Vec2{};
           runTimeVertices_.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}, {1, 1, 1}});
         }
+      }
     }
     from = to;
     if (runTimeVertices_.empty()) continue;

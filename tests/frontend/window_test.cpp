@@ -20,6 +20,7 @@
 #include "support/game_engine.h"
 #include "car_kit/ai_car_script.h"
 #include "car_kit/car_controle_script.h"
+#include "car_kit/skidding_script.h"
 #include "vehicle_extras/rotate.h"
 
 using namespace citybus;
@@ -375,8 +376,13 @@ TEST_F(WindowTest, TheCarKitDemoShowsTheAICarsAndSkidMarksBehindAHardTurn) {
   ASSERT_TRUE(engine->scenes().loadNow("CarKit Demo"));
   for (int i = 0; i < 36; ++i) front->frame();
   size_t marks = 0;
-  for (size_t i = 0; i < engine->world().rootCount(); ++i)
-    marks += engine->world().root(i).name() == "Mark";
+  for (const char* name : {"PlayerCar/WheelFL", "PlayerCar/WheelFR", "PlayerCar/WheelRL",
+                           "PlayerCar/WheelRR"}) {
+    SceneObject* wheel = engine->world().find(name);
+    ASSERT_TRUE(wheel) << name;
+    const SkidMarks* laid = wheel->getComponent<SkiddingScript>()->marks();
+    marks += laid ? laid->count() : 0;
+  }
   EXPECT_GT(marks, 40u);
   for (const char* name : {"AICar1", "AICar2"}) {
     SceneObject* ai = engine->world().find(name);
