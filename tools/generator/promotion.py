@@ -34,7 +34,7 @@ def _game_button(i):
     left = 0.06 + i * 0.31
     name = "Game%d" % (i + 1)
     return node(name, [
-        layout((left, 0.3), (left + 0.26, 0.78)),
+        layout((left, 0.24), (left + 0.26, 0.7)),
         comp("RawImage", enabled=False),
         comp("Button", interactable=False,
              onClick=[{"target": PANEL + "/" + name, "type": "LoadCp", "op": "OpenLink"}]),
@@ -52,9 +52,10 @@ def promotion_window():
                                     comp("Image", color=[0, 0, 0, 0.75]), comp("ShowHide")], [
         node("Window", [layout((0.12, 0.12), (0.88, 0.88)), panel_image()], [
             text("Title", "MORE GAMES", ((0.05, 0.84), (0.95, 0.97)), 40),
+            # Under the title, where it reads first when no picture has come (offline).
             text("Hint", "The games show here once their pictures have been downloaded.",
-                 ((0.05, 0.05), (0.6, 0.16)), 18, (0.85, 0.85, 0.85, 1)),
+                 ((0.05, 0.72), (0.95, 0.82)), 20, (0.85, 0.85, 0.85, 1)),
             *[_game_button(i) for i in range(len(GAMES))],
-            button("Close", "CLOSE", ((0.66, 0.04), (0.94, 0.17)), WINDOW, "ShowHide", "Hide"),
+            button("Close", "CLOSE", ((0.36, 0.04), (0.64, 0.17)), WINDOW, "ShowHide", "Hide"),
         ]),
     ], active=False)
