@@ -86,7 +86,9 @@ void DrivingReadout::onFrame() {
     stopText_->text = std::to_string(stopNumber);
     if (status.stopsWanted) stopText_->text += "/" + std::to_string(status.stopsWanted);
   }
-  write(distanceText_, distanceShown_, roundedDistance(route->guide().distanceToStop()));
+  // Once the route has ended its guide stops; the distance stays as it last was.
+  if (status.outcome == RouteOutcome::Driving)
+    write(distanceText_, distanceShown_, roundedDistance(route->guide().distanceToStop()));
 
   Cue cue = cueFor(status.zone ? status.zone->state : ZoneState::Closed, status.boarding);
   if (cue == Cue::None && status.zone && status.bus && bus_)

@@ -28,6 +28,16 @@ class Readout : public Content {
   std::string hud_ = "Selector/1/Hud/";
 };
 
+TEST_F(Readout, KeepsTheDistanceToTheStopUnderTheLosePanel) {
+  StartPointScript& route = play("1", "SEHIR GUNDUZ");
+  engine.runFrame();
+  const std::string before = shown("Route/Distance");
+  ASSERT_NE(before, "0");
+  route.Lose();
+  engine.runFrame();
+  EXPECT_EQ(shown("Route/Distance"), before);
+}
+
 TEST_F(Readout, FollowsTheBusAndTheRouteAndCuesTheStop) {
   StartPointScript& route = play("1", "SEHIR GUNDUZ");
   EXPECT_EQ(shown("Route/Stop"), "1/3");

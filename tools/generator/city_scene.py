@@ -162,7 +162,9 @@ def city_scene(city):
             node("Hud", [comp("Canvas", sortOrder=0)], [
                 node("CounterPlate", [layout((0.445, 0.8), (0.555, 0.89)),
                                       comp("Image", color=[0, 0, 0, 0.45])]),
-                text("Counter", "", ((0.42, 0.8), (0.58, 0.89)), 34,
+                # The limit from the start, as the counter's first update a second in shows it.
+                text("Counter", "%d:%d" % divmod(int(s["time"]), 60), ((0.42, 0.8), (0.58, 0.89)),
+                     34,
                      extra=[comp("BackDownCounterScript", startPoint=base + "/StartPoint")]),
             ] + _readout(base) + [_map(base)]),
         ], active=False))

@@ -5,7 +5,8 @@ pressing it (or the close button) puts the panel away."""
 from .nodes import binding, bound_button, button, comp, layout, node, panel_image, text
 
 PANEL = "Canvas/DailyReward"
-GOLD_COLOUR = (1, 0.85, 0.1, 1)
+# The missions' cards' deeper gold, which reads on the lit day's light card as on the dimmed.
+GOLD_COLOUR = (0.75, 0.55, 0.0, 1)
 DARK = (0.1, 0.1, 0.1, 1)
 
 # Gold on days 1 to 4 of the cycle; day 5 grants the bus that the garage never sells.
