@@ -1,6 +1,5 @@
 #include "platform/web.h"
 
-#include <curl/curl.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <string_view>
 
 #include "platform/application.h"
+#include "platform/curl_library.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/network_policy.h"
@@ -45,10 +45,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void initialiseCurl() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+// The library once a request has found it usable (`Web::get`): every later use comes after.
+const CurlLibrary& curl() { return *curlLibrary(); }
 
 }  // namespace
 
@@ -67,7 +65,7 @@ struct Web::Transfer {
   char curlError[CURL_ERROR_SIZE] = {};
 
   ~Transfer() {
-    if (easy) curl_easy_cleanup(easy);
+    if (easy) curl().easy_cleanup(easy);
   }
 
   // curl stops the transfer when a callback takes less than it was handed.
@@ -100,32 +98,32 @@ struct Web::Transfer {
 
   // Makes the easy handle of the current hop; false when curl cannot.
   bool prepare() {
-    if (easy) curl_easy_cleanup(easy);
-    easy = curl_easy_init();
+    if (easy) curl().easy_cleanup(easy);
+    easy = curl().easy_init();
     if (!easy) return false;
     reply.emplace(url, state->picture, limits, redirects);
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl().easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl().easy_setopt(easy, CURLOPT_PRIVATE, this);
+    curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     // Redirects are followed here, hop by hop, so that each address passes the checks before
     // anything (even a name lookup) is sent toward it.
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, remainingMs());
+    curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl().easy_setopt(easy, CURLOPT_TIMEOUT_MS, remainingMs());
     // The reply reads only the server's own headers, not a proxy's answer to a tunnel.
-    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::header);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::write);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Transfer::openSocket);
-    curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, curlError);
+    curl().easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::header);
+    curl().easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::write);
+    curl().easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    curl().easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Transfer::openSocket);
+    curl().easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this);
+    curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, curlError);
     const std::string agent = "citybus/" + std::string(Application::version());
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, agent.c_str());
+    curl().easy_setopt(easy, CURLOPT_USERAGENT, agent.c_str());
     // Offline, a proxy from the environment would be an address outside the policy.
-    if (!policy.online()) curl_easy_setopt(easy, CURLOPT_PROXY, "");
+    if (!policy.online()) curl().easy_setopt(easy, CURLOPT_PROXY, "");
     curlError[0] = '\0';
     return true;
   }
@@ -136,7 +134,7 @@ struct Web::Transfer {
     if (code == CURLE_OPERATION_TIMEDOUT)
       return "no complete reply within " + std::to_string(limits.timeoutMs) + " ms";
     if (refusedAddress) return "the address resolves outside what this run may reach";
-    return curlError[0] ? curlError : curl_easy_strerror(code);
+    return curlError[0] ? curlError : curl().easy_strerror(code);
   }
 };
 
@@ -148,10 +146,10 @@ Web::~Web() {
       std::lock_guard lock(mutex_);
       stopping_ = true;
     }
-    curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    curl().multi_wakeup(static_cast<CURLM*>(multi_));
     worker_.join();
   }
-  if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+  if (multi_) curl().multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
 std::unique_ptr<WebRequest> Web::getText(const std::string& url) { return get(url, false); }
@@ -163,7 +161,12 @@ std::unique_ptr<WebRequest> Web::get(const std::string& url, bool picture) {
   state->picture = picture;
   auto request = std::make_unique<WebRequest>(state);
   const NetworkPolicy& policy = engine_.service<NetworkPolicy>();
-  initialiseCurl();
+  std::string missing;
+  if (!curlLibrary(&missing)) {
+    state->error = "the web requests could not be set up: " + missing;
+    state->done = true;
+    return request;
+  }
   if (std::string why = webRefusal(url, policy, false); !why.empty()) {
     state->error = std::move(why);
     state->done = true;
@@ -176,7 +179,7 @@ std::unique_ptr<WebRequest> Web::get(const std::string& url, bool picture) {
   t->limits = limits_;
   t->url = url;
   t->started = Clock::now();
-  if (!multi_) multi_ = curl_multi_init();
+  if (!multi_) multi_ = curl().multi_init();
   if (!multi_) {
     state->error = "the web requests could not be set up";
     state->done = true;
@@ -187,7 +190,7 @@ std::unique_ptr<WebRequest> Web::get(const std::string& url, bool picture) {
     incoming_.push_back(std::move(t));
   }
   if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
-  curl_multi_wakeup(static_cast<CURLM*>(multi_));
+  curl().multi_wakeup(static_cast<CURLM*>(multi_));
   return request;
 }
 
@@ -224,7 +227,7 @@ void Web::run() {
       failed.error = "the request could not be set up";
       return false;
     }
-    curl_multi_add_handle(multi, t->easy);
+    curl().multi_add_handle(multi, t->easy);
     active.push_back(std::move(t));
     return true;
   };
@@ -243,19 +246,19 @@ void Web::run() {
     // A request its caller dropped is stopped where it stands.
     std::erase_if(active, [&](const std::unique_ptr<Transfer>& t) {
       if (!t->state->dropped) return false;
-      curl_multi_remove_handle(multi, t->easy);
+      curl().multi_remove_handle(multi, t->easy);
       return true;
     });
 
     int running = 0;
-    curl_multi_perform(multi, &running);
+    curl().multi_perform(multi, &running);
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+    while (CURLMsg* message = curl().multi_info_read(multi, &left)) {
       if (message->msg != CURLMSG_DONE) continue;
       Transfer* t = nullptr;
-      curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+      curl().easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
       const CURLcode code = message->data.result;
-      curl_multi_remove_handle(multi, t->easy);
+      curl().multi_remove_handle(multi, t->easy);
       auto owned = std::find_if(active.begin(), active.end(),
                                 [t](const std::unique_ptr<Transfer>& a) { return a.get() == t; });
       std::unique_ptr<Transfer> done = std::move(*owned);
@@ -280,9 +283,9 @@ void Web::run() {
       result.texture = std::move(outcome.texture);
       handOver(*t, std::move(result));
     }
-    curl_multi_poll(multi, nullptr, 0, 50, nullptr);
+    curl().multi_poll(multi, nullptr, 0, 50, nullptr);
   }
-  for (auto& t : active) curl_multi_remove_handle(multi, t->easy);
+  for (auto& t : active) curl().multi_remove_handle(multi, t->easy);
 }
 
 }  // namespace citybus

@@ -1,10 +1,9 @@
 #include "platform/web_reply.h"
 
-#include <curl/curl.h>
-
 #include <optional>
 #include <span>
 
+#include "platform/curl_library.h"
 #include "platform/network_policy.h"
 #include "platform/picture_decoder.h"
 
@@ -56,30 +55,32 @@ std::optional<std::string> readAddress(std::string_view address, const std::stri
       ascii += {'%', kHex[byte >> 4], kHex[byte & 15]};
     }
   }
-  CURLU* u = curl_url();
+  const CurlLibrary* curl = curlLibrary();
+  CURLU* u = curl ? curl->url() : nullptr;
   if (!u) return std::nullopt;
   std::optional<std::string> out;
   char* whole = nullptr;
-  if (curl_url_set(u, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
-      curl_url_set(u, CURLUPART_URL, ascii.c_str(), 0) == CURLUE_OK &&
-      curl_url_get(u, CURLUPART_URL, &whole, 0) == CURLUE_OK)
+  if (curl->url_set(u, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+      curl->url_set(u, CURLUPART_URL, ascii.c_str(), 0) == CURLUE_OK &&
+      curl->url_get(u, CURLUPART_URL, &whole, 0) == CURLUE_OK)
     out = whole;
-  curl_free(whole);
-  curl_url_cleanup(u);
+  curl->free(whole);
+  curl->url_cleanup(u);
   return out;
 }
 
 // The host of an http or https address, or nothing when curl cannot read it.
 std::optional<std::string> hostOf(const std::string& address) {
-  CURLU* u = curl_url();
+  const CurlLibrary* curl = curlLibrary();
+  CURLU* u = curl ? curl->url() : nullptr;
   if (!u) return std::nullopt;
   std::optional<std::string> out;
   char* host = nullptr;
-  if (curl_url_set(u, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK &&
-      curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK)
+  if (curl->url_set(u, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK &&
+      curl->url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK)
     out = host;
-  curl_free(host);
-  curl_url_cleanup(u);
+  curl->free(host);
+  curl->url_cleanup(u);
   return out;
 }
 
