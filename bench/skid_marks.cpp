@@ -1,6 +1,7 @@
 // A frame of a car skidding on all four wheels with its skid marks (a piece a wheel a frame,
 // each living 7 s: about 1,700 at once at 60 frames a second, and the skid sounds) against the
-// same frame of the same car without them.
+// same frame of the same car without them; and the same without the skid sounds, which shows
+// what the marks themselves cost.
 
 #include <benchmark/benchmark.h>
 
@@ -19,7 +20,7 @@ constexpr float kFrame = 1.0f / 60;
 
 // A light car sliding sideways at 3 units a second as it rolls on, so that every wheel skids.
 struct SlidingCar {
-  explicit SlidingCar(bool marks) {
+  SlidingCar(bool marks, bool sounds) {
     registerGameTypes(engine.types());
     engine.world().create("Ground").addComponent<PlaneCollider>();
     body = &car.addComponent<RigidBody>();
@@ -39,7 +40,7 @@ struct SlidingCar {
       if (marks) {
         auto& skid = o.addComponent<SkiddingScript>();
         skid.skidMaterial = Ref<Material>(&tar);
-        skid.skidSound = "skid_sound";
+        if (sounds) skid.skidSound = "skid_sound";
       }
     }
     for (int i = 0; i < 8 * 60; ++i) frame();  // 7 s and more: the marks live as long as they can
@@ -54,8 +55,8 @@ struct SlidingCar {
   RigidBody* body = nullptr;
 };
 
-void BM_SkidMarksOfFourWheels(benchmark::State& state) {
-  SlidingCar skidding(true), plain(false);
+void skiddingAgainstPlain(benchmark::State& state, bool sounds) {
+  SlidingCar skidding(true, sounds), plain(false, false);
   size_t pieces = 0;
   for (size_t i = 0; i < skidding.car.childCount(); ++i)
     if (const SkiddingScript* skid = skidding.car.child(i).getComponent<SkiddingScript>())
@@ -65,6 +66,12 @@ void BM_SkidMarksOfFourWheels(benchmark::State& state) {
       state, [&] { skidding.frame(); }, [&] { plain.frame(); }, 60, bench::atMost(1.5));
 }
 
+void BM_SkidMarksOfFourWheels(benchmark::State& state) { skiddingAgainstPlain(state, true); }
+void BM_SkidMarksOfFourWheelsWithoutSounds(benchmark::State& state) {
+  skiddingAgainstPlain(state, false);
+}
+
 }  // namespace
 
 BENCHMARK(BM_SkidMarksOfFourWheels);
+BENCHMARK(BM_SkidMarksOfFourWheelsWithoutSounds);

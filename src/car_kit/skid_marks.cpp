@@ -48,9 +48,14 @@ void SkidMarks::lay(const Vec3 (&corners)[4], Vec3 flat) {
   const size_t s = head_;
   Mesh& m = *mesh_;
   std::copy_n(corners, 4, m.vertices.begin() + 4 * s);
-  m.recalculateNormals(2 * s, 2);
-  for (size_t k = 4 * s; k < 4 * s + 4; ++k)
-    if (m.normals[k].sqrLength() == 0) m.normals[k] = flat;
+  // Each corner's normal from the piece's faces (0, 1, 2) and (2, 3, 0) that share it,
+  // weighted by their areas, as for any mesh; the rest of the ring is left as it is.
+  const Vec3 a = cross(corners[1] - corners[0], corners[2] - corners[0]);
+  const Vec3 b = cross(corners[3] - corners[2], corners[0] - corners[2]);
+  const Vec3 shared = (a + b).normalized();
+  const Vec3 normals[4] = {shared, a.normalized(), shared, b.normalized()};
+  for (size_t k = 0; k < 4; ++k)
+    m.normals[4 * s + k] = normals[k].sqrLength() == 0 ? flat : normals[k];
   laidAt_[s] = clock().time();
   head_ = (s + 1) % laidAt_.size();
   ++count_;

@@ -62,26 +62,18 @@ void RenderList::remove(Headlight& h) {
 
 void Mesh::recalculateNormals() {
   normals.assign(vertices.size(), Vec3{});
-  recalculateNormals(0, triangles.size() / 3);
-}
-
-void Mesh::recalculateNormals(size_t first, size_t count) {
   const size_t n = vertices.size();
-  normals.resize(n);
-  const size_t end = std::min(triangles.size() / 3, first + count) * 3;
-  auto valid = [n](int v) { return v >= 0 && static_cast<size_t>(v) < n; };
-  for (size_t i = first * 3; i < end; ++i)
-    if (valid(triangles[i])) normals[triangles[i]] = Vec3{};
-  for (size_t i = first * 3; i < end; i += 3) {
+  for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
     int a = triangles[i], b = triangles[i + 1], c = triangles[i + 2];
-    if (!valid(a) || !valid(b) || !valid(c)) continue;
+    if (a < 0 || b < 0 || c < 0 || static_cast<size_t>(a) >= n || static_cast<size_t>(b) >= n ||
+        static_cast<size_t>(c) >= n)
+      continue;
     Vec3 face = cross(vertices[b] - vertices[a], vertices[c] - vertices[a]);
     normals[a] += face;
     normals[b] += face;
     normals[c] += face;
   }
-  for (size_t i = first * 3; i < end; ++i)
-    if (valid(triangles[i])) normals[triangles[i]] = normals[triangles[i]].normalized();
+  for (Vec3& v : normals) v = v.normalized();
 }
 
 const Mesh* MeshRenderer::runTimeMesh() const {

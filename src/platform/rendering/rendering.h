@@ -91,9 +91,6 @@ class Mesh {
   // Each vertex's normal from the faces that share it: (b - a) x (c - a) of each triangle
   // (a, b, c), weighted by its area. A vertex of no face with an area keeps a zero normal.
   void recalculateNormals();
-  // The same for the vertices of `count` triangles from the `first`, from those triangles
-  // alone: for a mesh of pieces that share no vertex, one piece renewed without the rest.
-  void recalculateNormals(size_t first, size_t count);
   void changed() { ++version_; }
   uint64_t version() const { return version_; }
 
