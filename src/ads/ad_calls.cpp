@@ -408,44 +408,4 @@ void AdCalls::checkSettings(const ContentCheckReport& report) const {
              "BottomLeft, BottomRight or Center)");
 }
 
-void AdCalls::describe(TypeBuilder<AdCalls>& t) {
-  t.name("AdCalls");
-  t.field("NetBIdAndroid", &AdCalls::NetBIdAndroid);
-  t.field("NetA_Interstitial_Android", &AdCalls::NetA_Interstitial_Android);
-  t.field("NetA_Banner_Android1", &AdCalls::NetA_Banner_Android1);
-  t.field("NetA_Banner_Android2", &AdCalls::NetA_Banner_Android2);
-  t.field("NetA_Rewarded_Android", &AdCalls::NetA_Rewarded_Android);
-  t.field("NetA_Native_Android", &AdCalls::NetA_Native_Android);
-  t.field("_bannerType", &AdCalls::_bannerType);
-  t.field("_bannerPosition1", &AdCalls::_bannerPosition1);
-  t.field("_bannerPosition2", &AdCalls::_bannerPosition2);
-  t.field("TestAds", &AdCalls::TestAds);
-  t.field("TwoBanners", &AdCalls::TwoBanners);
-  t.field("CheckCrossPromo", &AdCalls::CheckCrossPromo);
-  t.field("CrossAdsParent", &AdCalls::CrossAdsParent);
-  t.field("CrossPromoAddress", &AdCalls::CrossPromoAddress);
-  t.field("CrossPromoAddress1", &AdCalls::CrossPromoAddress1);
-  t.field("CrossPromoAddress2", &AdCalls::CrossPromoAddress2);
-  t.field("CrossPromoAddress3", &AdCalls::CrossPromoAddress3);
-  t.field("RawImg", &AdCalls::RawImg);
-  t.check(&AdCalls::checkSettings);
-  t.op("CallNetA", &AdCalls::CallNetA);
-  t.op("NetA_NetB", &AdCalls::NetA_NetB);
-  t.op("NetB_NetA", &AdCalls::NetB_NetA);
-  t.op("NetBInterstitial", &AdCalls::NetBInterstitial);
-  t.op("RewardVideo", &AdCalls::RewardVideo);
-  t.op("RewardUser", &AdCalls::RewardUser);
-  t.op("RequestInterstitial", &AdCalls::RequestInterstitial);
-  t.op("CreateAndLoadRewardedAd", &AdCalls::CreateAndLoadRewardedAd);
-  t.op("RequestBanner1", &AdCalls::RequestBanner1);
-  t.op("RequestBanner2", &AdCalls::RequestBanner2);
-  t.op("RemoveBanner", &AdCalls::RemoveBanner);
-  t.op("RequestNativeAd", &AdCalls::RequestNativeAd);
-  t.op("CloseCrossPromoWindow", &AdCalls::CloseCrossPromoWindow);
-  t.op("OpenCrossPromoLink", &AdCalls::OpenCrossPromoLink);
-  t.op("OpenCrossPromoLink1", &AdCalls::OpenCrossPromoLink1);
-  t.op("OpenCrossPromoLink2", &AdCalls::OpenCrossPromoLink2);
-  t.op("OpenCrossPromoLink3", &AdCalls::OpenCrossPromoLink3);
-}
-
 }  // namespace citybus

@@ -99,15 +99,4 @@ void cpManager::checkLists(const ContentCheckReport& report) const {
                std::to_string(linkTextUrls.size()));
 }
 
-void cpManager::describe(TypeBuilder<cpManager>& t) {
-  t.name("cpManager");
-  t.field("linkNames", &cpManager::linkNames);
-  t.field("linkTextUrls", &cpManager::linkTextUrls);
-  t.field("linkImageUrls", &cpManager::linkImageUrls);
-  t.field("IntersitialAdLink", &cpManager::IntersitialAdLink);
-  t.field("bannerAdLink", &cpManager::bannerAdLink);
-  t.field("isAdBackendCall", &cpManager::isAdBackendCall);
-  t.check(&cpManager::checkLists);
-}
-
 }  // namespace citybus

@@ -32,20 +32,21 @@ class cpManager : public Component {
   // The running engine's registered manager, or null.
   static cpManager* instance();
 
-  // The promoted games, in the order buttons refer to them (filled from the three lists that
-  // a scene file gives, one element each per game).
-  std::vector<Links> _links;
+  // The promoted games' names, text links and picture links, one element each per game.
   std::vector<std::string> linkNames;
   std::vector<std::string> linkTextUrls;
   std::vector<std::string> linkImageUrls;
-
   std::string IntersitialAdLink;
-  std::string getIntersitialStatus;
-  float IntersitialID = 0;
   std::string bannerAdLink;
-  std::string getBannerStatus;
-  float versionID = 0;
   bool isAdBackendCall = false;
+
+  // Run-time state, never read from a scene file.
+  // The promoted games, in the order buttons refer to them, filled from the three lists.
+  std::vector<Links> _links;
+  std::string getIntersitialStatus;  // the answers last downloaded from the two links
+  float IntersitialID = 0;
+  std::string getBannerStatus;
+  float versionID = 0;  // the application's version as a number
 
   // The first manager of an engine registers itself and survives scene loads; a later one (its
   // scene loaded again) removes itself.
@@ -56,7 +57,16 @@ class cpManager : public Component {
   Routine checkIntersitialAds();
   Routine checkBannerAds();
 
-  static void describe(TypeBuilder<cpManager>& t);
+  static void describe(TypeBuilder<cpManager>& t) {
+    t.name("cpManager");
+    t.field("linkNames", &cpManager::linkNames);
+    t.field("linkTextUrls", &cpManager::linkTextUrls);
+    t.field("linkImageUrls", &cpManager::linkImageUrls);
+    t.field("IntersitialAdLink", &cpManager::IntersitialAdLink);
+    t.field("bannerAdLink", &cpManager::bannerAdLink);
+    t.field("isAdBackendCall", &cpManager::isAdBackendCall);
+    t.check(&cpManager::checkLists);
+  }
   void checkLists(const ContentCheckReport& report) const;
 };
 

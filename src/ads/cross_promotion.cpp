@@ -14,10 +14,4 @@ void CrossPromotion::CallCrossPromoAd() {
   AdsArray.front()->setActive(true);
 }
 
-void CrossPromotion::describe(TypeBuilder<CrossPromotion>& t) {
-  t.name("CrossPromotion");
-  t.field("AdsArray", &CrossPromotion::AdsArray);
-  t.op("CallCrossPromoAd", &CrossPromotion::CallCrossPromoAd);
-}
-
 }  // namespace citybus

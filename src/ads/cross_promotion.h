@@ -13,7 +13,11 @@ class CrossPromotion : public Component {
 
   void CallCrossPromoAd();
 
-  static void describe(TypeBuilder<CrossPromotion>& t);
+  static void describe(TypeBuilder<CrossPromotion>& t) {
+    t.name("CrossPromotion");
+    t.field("AdsArray", &CrossPromotion::AdsArray);
+    t.op("CallCrossPromoAd", &CrossPromotion::CallCrossPromoAd);
+  }
 };
 
 }  // namespace citybus

@@ -12,6 +12,4 @@ Routine DisableAdUi::disableui() {
   object().setActive(false);
 }
 
-void DisableAdUi::describe(TypeBuilder<DisableAdUi>& t) { t.name("DisableAdUi"); }
-
 }  // namespace citybus

@@ -13,7 +13,7 @@ class DisableAdUi : public Component {
   void onEnable() override;
   Routine disableui();
 
-  static void describe(TypeBuilder<DisableAdUi>& t);
+  static void describe(TypeBuilder<DisableAdUi>& t) { t.name("DisableAdUi"); }
 };
 
 }  // namespace citybus

@@ -11,8 +11,4 @@ void EventSystemChecker::onCreate() {
   made.addComponent<StandaloneInputModule>().forceModuleActive = true;
 }
 
-void EventSystemChecker::describe(TypeBuilder<EventSystemChecker>& t) {
-  t.name("EventSystemChecker");
-}
-
 }  // namespace citybus

@@ -11,7 +11,7 @@ class EventSystemChecker : public Component {
  public:
   void onCreate() override;
 
-  static void describe(TypeBuilder<EventSystemChecker>& t);
+  static void describe(TypeBuilder<EventSystemChecker>& t) { t.name("EventSystemChecker"); }
 };
 
 }  // namespace citybus

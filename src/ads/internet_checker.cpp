@@ -29,13 +29,4 @@ void InternetChecker::onFrame() {
   }
 }
 
-void InternetChecker::describe(TypeBuilder<InternetChecker>& t) {
-  t.name("InternetChecker");
-  t.field("pingAddress", &InternetChecker::pingAddress);
-  t.field("waitingTime", &InternetChecker::waitingTime).within(0, 60);
-  t.field("allowCarrierDataNetwork", &InternetChecker::allowCarrierDataNetwork);
-  t.op("InternetAvailable", &InternetChecker::InternetAvailable);
-  t.op("InternetIsNotAvailable", &InternetChecker::InternetIsNotAvailable);
-}
-
 }  // namespace citybus

@@ -17,19 +17,28 @@ class InternetChecker : public Component {
   // The address pinged, a setting: loopback here, a well-known public server in a release.
   static constexpr const char* kDefaultPingAddress = "127.0.0.1";
 
-  bool status = false;
-  std::shared_ptr<Ping> ping;
-  float pingStartTime = 0;
   std::string pingAddress = kDefaultPingAddress;
   float waitingTime = 2.0f;
   bool allowCarrierDataNetwork = false;
+
+  // Run-time state, never read from a scene file.
+  bool status = false;
+  std::shared_ptr<Ping> ping;
+  float pingStartTime = 0;
 
   void onStart() override;
   void onFrame() override;
   void InternetAvailable() { status = true; }
   void InternetIsNotAvailable() { status = false; }
 
-  static void describe(TypeBuilder<InternetChecker>& t);
+  static void describe(TypeBuilder<InternetChecker>& t) {
+    t.name("InternetChecker");
+    t.field("pingAddress", &InternetChecker::pingAddress);
+    t.field("waitingTime", &InternetChecker::waitingTime).within(0, 60);
+    t.field("allowCarrierDataNetwork", &InternetChecker::allowCarrierDataNetwork);
+    t.op("InternetAvailable", &InternetChecker::InternetAvailable);
+    t.op("InternetIsNotAvailable", &InternetChecker::InternetIsNotAvailable);
+  }
 };
 
 }  // namespace citybus

@@ -88,11 +88,4 @@ void LoadCp::OpenLink() {
     analytics->logEvent(analyticsEventName(links->Link));
 }
 
-void LoadCp::describe(TypeBuilder<LoadCp>& t) {
-  t.name("LoadCp");
-  t.field("CpID", &LoadCp::CpID);
-  t.field("YourRawImage", &LoadCp::YourRawImage);
-  t.op("OpenLink", &LoadCp::OpenLink);
-}
-
 }  // namespace citybus

@@ -24,7 +24,12 @@ class LoadCp : public Component {
   // store's scheme, no control characters, not too long), and reports it to the analytics.
   void OpenLink();
 
-  static void describe(TypeBuilder<LoadCp>& t);
+  static void describe(TypeBuilder<LoadCp>& t) {
+    t.name("LoadCp");
+    t.field("CpID", &LoadCp::CpID);
+    t.field("YourRawImage", &LoadCp::YourRawImage);
+    t.op("OpenLink", &LoadCp::OpenLink);
+  }
 
  private:
   // The manager's entry of this button, or null (with a warning) when there is none.

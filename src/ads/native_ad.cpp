@@ -15,9 +15,4 @@ void NativeAd::onStart() {
   _ads->RequestNativeAd();
 }
 
-void NativeAd::describe(TypeBuilder<NativeAd>& t) {
-  t.name("NativeAd");
-  t.field("AdsText", &NativeAd::AdsText);
-}
-
 }  // namespace citybus

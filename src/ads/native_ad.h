@@ -11,12 +11,17 @@ class AdCalls;
 
 class NativeAd : public Component {
  public:
-  Ref<AdCalls> _ads;
   Ref<SceneObject> AdsText;
+
+  // Run-time state: the orchestrator, found at start.
+  Ref<AdCalls> _ads;
 
   void onStart() override;
 
-  static void describe(TypeBuilder<NativeAd>& t);
+  static void describe(TypeBuilder<NativeAd>& t) {
+    t.name("NativeAd");
+    t.field("AdsText", &NativeAd::AdsText);
+  }
 };
 
 }  // namespace citybus

@@ -38,13 +38,4 @@ void PrivacyPolicy::OnClickPrivayButton() {
   engine().service<Application>().openAddress(PrivacyPolicyLink);
 }
 
-void PrivacyPolicy::describe(TypeBuilder<PrivacyPolicy>& t) {
-  t.name("PrivacyPolicy");
-  t.field("Game", &PrivacyPolicy::Game);
-  t.field("PrivacyPolicyLink", &PrivacyPolicy::PrivacyPolicyLink);
-  t.op("OnClickContinueButton", &PrivacyPolicy::OnClickContinueButton);
-  t.op("OnClickQuitButton", &PrivacyPolicy::OnClickQuitButton);
-  t.op("OnClickPrivayButton", &PrivacyPolicy::OnClickPrivayButton);
-}
-
 }  // namespace citybus

@@ -24,7 +24,14 @@ class PrivacyPolicy : public Component {
   void OnClickQuitButton();
   void OnClickPrivayButton();
 
-  static void describe(TypeBuilder<PrivacyPolicy>& t);
+  static void describe(TypeBuilder<PrivacyPolicy>& t) {
+    t.name("PrivacyPolicy");
+    t.field("Game", &PrivacyPolicy::Game);
+    t.field("PrivacyPolicyLink", &PrivacyPolicy::PrivacyPolicyLink);
+    t.op("OnClickContinueButton", &PrivacyPolicy::OnClickContinueButton);
+    t.op("OnClickQuitButton", &PrivacyPolicy::OnClickQuitButton);
+    t.op("OnClickPrivayButton", &PrivacyPolicy::OnClickPrivayButton);
+  }
 };
 
 }  // namespace citybus

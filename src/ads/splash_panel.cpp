@@ -13,9 +13,4 @@ Routine SplashPanel::changeScene() {
   engine().scenes().load(1);
 }
 
-void SplashPanel::describe(TypeBuilder<SplashPanel>& t) {
-  t.name("SplashPanel");
-  t.field("Ads", &SplashPanel::Ads);
-}
-
 }  // namespace citybus

@@ -18,7 +18,10 @@ class SplashPanel : public Component {
   void onStart() override;
   Routine changeScene();
 
-  static void describe(TypeBuilder<SplashPanel>& t);
+  static void describe(TypeBuilder<SplashPanel>& t) {
+    t.name("SplashPanel");
+    t.field("Ads", &SplashPanel::Ads);
+  }
 };
 
 }  // namespace citybus

@@ -57,17 +57,4 @@ void VideoAd::showReward(const std::string& code) {
   if (Reward_text) Reward_text->text = code;
 }
 
-void VideoAd::describe(TypeBuilder<VideoAd>& t) {
-  t.name("VideoAd");
-  t.field("VideoAdsBtn", &VideoAd::VideoAdsBtn);
-  t.field("Reward_Panel", &VideoAd::Reward_Panel);
-  t.field("Reward_text", &VideoAd::Reward_text);
-  t.op("RewardVideo1", &VideoAd::RewardVideo1);
-  t.op("RewardVideo2", &VideoAd::RewardVideo2);
-  t.op("RewardVideo3", &VideoAd::RewardVideo3);
-  t.op("RewardVideo4", &VideoAd::RewardVideo4);
-  t.op("RewardVideo5", &VideoAd::RewardVideo5);
-  t.op("videoWatched", &VideoAd::videoWatched);
-}
-
 }  // namespace citybus

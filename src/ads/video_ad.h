@@ -23,6 +23,8 @@ class VideoAd : public Component {
   std::vector<Ref<Button>> VideoAdsBtn;  // the offer buttons, in ladder order
   Ref<SceneObject> Reward_Panel;
   Ref<Text> Reward_text;
+
+  // Run-time state: the offers paid so far, which opens the rungs.
   int watchedvideos = 0;
 
   // Registers the instance and opens the current rung.
@@ -38,7 +40,18 @@ class VideoAd : public Component {
   // Shows the reward panel with `code` as its text.
   void showReward(const std::string& code);
 
-  static void describe(TypeBuilder<VideoAd>& t);
+  static void describe(TypeBuilder<VideoAd>& t) {
+    t.name("VideoAd");
+    t.field("VideoAdsBtn", &VideoAd::VideoAdsBtn);
+    t.field("Reward_Panel", &VideoAd::Reward_Panel);
+    t.field("Reward_text", &VideoAd::Reward_text);
+    t.op("RewardVideo1", &VideoAd::RewardVideo1);
+    t.op("RewardVideo2", &VideoAd::RewardVideo2);
+    t.op("RewardVideo3", &VideoAd::RewardVideo3);
+    t.op("RewardVideo4", &VideoAd::RewardVideo4);
+    t.op("RewardVideo5", &VideoAd::RewardVideo5);
+    t.op("videoWatched", &VideoAd::videoWatched);
+  }
 
  private:
   void offer(int rung);

@@ -29,10 +29,4 @@ void AIBrakeSector::onTriggerExit(Collider& other) {
   car->isBreaking = false;
 }
 
-void AIBrakeSector::describe(TypeBuilder<AIBrakeSector>& t) {
-  t.name("AIBrakeSector");
-  t.field("maxBreakTorque", &AIBrakeSector::maxBreakTorque).within(0, 1e6);
-  t.field("minCarSpeed", &AIBrakeSector::minCarSpeed).within(-1e4, 1e4);
-}
-
 }  // namespace citybus

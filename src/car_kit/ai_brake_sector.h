@@ -16,7 +16,11 @@ class AIBrakeSector : public Component {
   void onTriggerStay(Collider& other) override;
   void onTriggerExit(Collider& other) override;
 
-  static void describe(TypeBuilder<AIBrakeSector>& t);
+  static void describe(TypeBuilder<AIBrakeSector>& t) {
+    t.name("AIBrakeSector");
+    t.field("maxBreakTorque", &AIBrakeSector::maxBreakTorque).within(0, 1e6);
+    t.field("minCarSpeed", &AIBrakeSector::minCarSpeed).within(-1e4, 1e4);
+  }
 };
 
 }  // namespace citybus

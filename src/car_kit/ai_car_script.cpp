@@ -72,25 +72,4 @@ void AICarScript::EngineSound() {
   if (auto pitch = gearPitch(gearRatio, currentSpeed)) engine_->pitch = *pitch;
 }
 
-void AICarScript::describe(TypeBuilder<AICarScript>& t) {
-  t.name("AICarScript");
-  t.field("centerOfMass", &AICarScript::centerOfMass);
-  t.field("pathGroup", &AICarScript::pathGroup);
-  t.field("maxSteer", &AICarScript::maxSteer).within(-90, 90);
-  t.field("wheelFL", &AICarScript::wheelFL);
-  t.field("wheelFR", &AICarScript::wheelFR);
-  t.field("wheelRL", &AICarScript::wheelRL);
-  t.field("wheelRR", &AICarScript::wheelRR);
-  t.field("currentPathObj", &AICarScript::currentPathObj).within(0, 1e6);
-  t.field("distFromPath", &AICarScript::distFromPath).within(0, 1e6);
-  t.field("maxTorque", &AICarScript::maxTorque).within(-1e6, 1e6);
-  t.field("topSpeed", &AICarScript::topSpeed).within(0, 1e4);
-  t.field("decellarationSpeed", &AICarScript::decellarationSpeed).within(0, 1e6);
-  t.field("breakingMesh", &AICarScript::breakingMesh);
-  t.field("idleBreakLight", &AICarScript::idleBreakLight);
-  t.field("activeBreakLight", &AICarScript::activeBreakLight);
-  t.field("isControll", &AICarScript::isControll);
-  t.field("gearRatio", &AICarScript::gearRatio).within(0, 1e4);
-}
-
 }  // namespace citybus

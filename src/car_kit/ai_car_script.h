@@ -16,22 +16,24 @@ namespace citybus {
 class AICarScript : public Component {
  public:
   Vec3 centerOfMass;
-  std::vector<Ref<SceneObject>> path;  // built at start
   Ref<SceneObject> pathGroup;
   float maxSteer = 15;
   Ref<WheelCollider> wheelFL, wheelFR, wheelRL, wheelRR;
   int currentPathObj = 0;
   float distFromPath = 20;
   float maxTorque = 50;
-  float currentSpeed = 0;
   float topSpeed = 150;
   float decellarationSpeed = 10;
   Ref<Renderer> breakingMesh;
   Ref<Material> idleBreakLight, activeBreakLight;
-  bool isBreaking = false;
-  bool inSector = false;
   bool isControll = true;
   std::vector<int> gearRatio;
+
+  // Run-time state, never read from a scene file.
+  std::vector<Ref<SceneObject>> path;  // built at start from `pathGroup`
+  float currentSpeed = 0;
+  bool isBreaking = false;
+  bool inSector = false;  // a brake zone holds the car
 
   // Sets the brake torque of both rear wheels.
   void brakeRear(float torque);
@@ -48,7 +50,26 @@ class AICarScript : public Component {
   void BreakingEffect();
   void EngineSound();
 
-  static void describe(TypeBuilder<AICarScript>& t);
+  static void describe(TypeBuilder<AICarScript>& t) {
+    t.name("AICarScript");
+    t.field("centerOfMass", &AICarScript::centerOfMass);
+    t.field("pathGroup", &AICarScript::pathGroup);
+    t.field("maxSteer", &AICarScript::maxSteer).within(-90, 90);
+    t.field("wheelFL", &AICarScript::wheelFL);
+    t.field("wheelFR", &AICarScript::wheelFR);
+    t.field("wheelRL", &AICarScript::wheelRL);
+    t.field("wheelRR", &AICarScript::wheelRR);
+    t.field("currentPathObj", &AICarScript::currentPathObj).within(0, 1e6);
+    t.field("distFromPath", &AICarScript::distFromPath).within(0, 1e6);
+    t.field("maxTorque", &AICarScript::maxTorque).within(-1e6, 1e6);
+    t.field("topSpeed", &AICarScript::topSpeed).within(0, 1e4);
+    t.field("decellarationSpeed", &AICarScript::decellarationSpeed).within(0, 1e6);
+    t.field("breakingMesh", &AICarScript::breakingMesh);
+    t.field("idleBreakLight", &AICarScript::idleBreakLight);
+    t.field("activeBreakLight", &AICarScript::activeBreakLight);
+    t.field("isControll", &AICarScript::isControll);
+    t.field("gearRatio", &AICarScript::gearRatio).within(0, 1e4);
+  }
 
  private:
   Ref<AudioSource> engine_;

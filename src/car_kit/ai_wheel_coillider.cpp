@@ -20,28 +20,9 @@ void AIWheelCoillider::onFrame() {
   model.setPosition(ground ? hit.point + up * w.radius : t.position() - up * w.suspensionDistance);
 }
 
-void AIWheelCoillider::describe(TypeBuilder<AIWheelCoillider>& t) {
-  t.name("AIWheelCoillider");
-  t.field("myWheelCollider", &AIWheelCoillider::myWheelCollider);
-}
-
 void AICarDetector::onFrame() {
   if (thisRight) thisLeft = false;
   else if (thisLeft) thisRight = false;
-}
-
-void AICarDetector::describe(TypeBuilder<AICarDetector>& t) {
-  t.name("AICarDetector");
-  t.field("thisRight", &AICarDetector::thisRight);
-  t.field("thisLeft", &AICarDetector::thisLeft);
-  t.field("turnLeft", &AICarDetector::turnLeft);
-  t.field("turnRight", &AICarDetector::turnRight);
-}
-
-void AIPath::describe(TypeBuilder<AIPath>& t) {
-  t.name("AIPath");
-  t.field("path", &AIPath::path);
-  t.field("rayColor", &AIPath::rayColor);
 }
 
 }  // namespace citybus

@@ -16,7 +16,10 @@ class AIWheelCoillider : public Component {
 
   void onFrame() override;
 
-  static void describe(TypeBuilder<AIWheelCoillider>& t);
+  static void describe(TypeBuilder<AIWheelCoillider>& t) {
+    t.name("AIWheelCoillider");
+    t.field("myWheelCollider", &AIWheelCoillider::myWheelCollider);
+  }
 };
 
 class AICarDetector : public Component {
@@ -26,7 +29,13 @@ class AICarDetector : public Component {
   void onFrame() override;
   void onTriggerStay(Collider&) override {}
 
-  static void describe(TypeBuilder<AICarDetector>& t);
+  static void describe(TypeBuilder<AICarDetector>& t) {
+    t.name("AICarDetector");
+    t.field("thisRight", &AICarDetector::thisRight);
+    t.field("thisLeft", &AICarDetector::thisLeft);
+    t.field("turnLeft", &AICarDetector::turnLeft);
+    t.field("turnRight", &AICarDetector::turnRight);
+  }
 };
 
 class AIPath : public Component {
@@ -34,7 +43,11 @@ class AIPath : public Component {
   std::vector<Ref<SceneObject>> path;
   Color rayColor{1, 1, 1, 1};
 
-  static void describe(TypeBuilder<AIPath>& t);
+  static void describe(TypeBuilder<AIPath>& t) {
+    t.name("AIPath");
+    t.field("path", &AIPath::path);
+    t.field("rayColor", &AIPath::rayColor);
+  }
 };
 
 }  // namespace citybus

@@ -47,16 +47,4 @@ void CarCameraScript::onLateFrame() {
   t.lookAt(target);
 }
 
-void CarCameraScript::describe(TypeBuilder<CarCameraScript>& t) {
-  t.name("CarCameraScript");
-  t.field("car", &CarCameraScript::car);
-  t.field("distance", &CarCameraScript::distance).within(0, 1e4);
-  t.field("height", &CarCameraScript::height).within(-1e4, 1e4);
-  t.field("rotationDamping", &CarCameraScript::rotationDamping).within(0, 1e3);
-  t.field("heightDamping", &CarCameraScript::heightDamping).within(0, 1e3);
-  t.field("zoomRacio", &CarCameraScript::zoomRacio).within(-1e3, 1e3);
-  t.field("DefaultFOV", &CarCameraScript::DefaultFOV).within(1, 179);
-  t.field("rotate", &CarCameraScript::rotate);
-}
-
 }  // namespace citybus

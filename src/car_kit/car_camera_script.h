@@ -21,13 +21,25 @@ class CarCameraScript : public Component {
   float zoomRacio = 0.5f;
   float DefaultFOV = 60;
   bool rotate = true;
-  Vec3 rotationVector;  // the wanted angle, in y
+
+  // Run-time state: the wanted angle, in y.
+  Vec3 rotationVector;
 
   void onStart() override;
   void onPhysicsStep() override;
   void onLateFrame() override;
 
-  static void describe(TypeBuilder<CarCameraScript>& t);
+  static void describe(TypeBuilder<CarCameraScript>& t) {
+    t.name("CarCameraScript");
+    t.field("car", &CarCameraScript::car);
+    t.field("distance", &CarCameraScript::distance).within(0, 1e4);
+    t.field("height", &CarCameraScript::height).within(-1e4, 1e4);
+    t.field("rotationDamping", &CarCameraScript::rotationDamping).within(0, 1e3);
+    t.field("heightDamping", &CarCameraScript::heightDamping).within(0, 1e3);
+    t.field("zoomRacio", &CarCameraScript::zoomRacio).within(-1e3, 1e3);
+    t.field("DefaultFOV", &CarCameraScript::DefaultFOV).within(1, 179);
+    t.field("rotate", &CarCameraScript::rotate);
+  }
 
  private:
   Ref<Camera> camera_;

@@ -86,16 +86,4 @@ void CarControleNitro::onOverlay() {
   overlay_->label({100, 80, 300, 100}, volumeText_);
 }
 
-void CarControleNitro::describe(TypeBuilder<CarControleNitro>& t) {
-  t.name("CarControleNitro");
-  t.field("thisPC", &CarControleNitro::thisPC);
-  t.field("maxNitroAccelaration", &CarControleNitro::maxNitroAccelaration).within(-1e6, 1e6);
-  t.field("maxTorque", &CarControleNitro::maxTorque).within(-1e6, 1e6);
-  t.field("nitroVolume", &CarControleNitro::nitroVolume).within(0, 1e6);
-  t.field("maxNitrovolume", &CarControleNitro::maxNitrovolume).within(0, 1e6);
-  t.field("particleEffectLeft", &CarControleNitro::particleEffectLeft);
-  t.field("particleEffectRight", &CarControleNitro::particleEffectRight);
-  t.field("initTouchPos", &CarControleNitro::initTouchPos);
-}
-
 }  // namespace citybus

@@ -18,17 +18,19 @@ namespace citybus {
 class CarControleNitro : public Component {
  public:
   bool thisPC = false;  // kept for the scenes; the boost works the same on both
-  bool nitro = false;
-  float currentTorque = 0;
   int maxNitroAccelaration = 50;
   int maxTorque = 20;
   float nitroVolume = 80;
   int maxNitrovolume = 100;
-  int carTorque = 0;
   Ref<SceneObject> particleEffectLeft;
   Ref<SceneObject> particleEffectRight;
-  Vec2 touchFacing;   // from the swipe's end to its reference point, y up
   Vec2 initTouchPos;  // screen pixels: the swipe's reference point
+
+  // Run-time state, never read from a scene file.
+  bool nitro = false;
+  float currentTorque = 0;
+  int carTorque = 0;
+  Vec2 touchFacing;  // from the swipe's end to its reference point, y up
 
   void onStart() override;
   void onFrame() override;
@@ -37,7 +39,17 @@ class CarControleNitro : public Component {
   void Swipe();
   void Nitro();
 
-  static void describe(TypeBuilder<CarControleNitro>& t);
+  static void describe(TypeBuilder<CarControleNitro>& t) {
+    t.name("CarControleNitro");
+    t.field("thisPC", &CarControleNitro::thisPC);
+    t.field("maxNitroAccelaration", &CarControleNitro::maxNitroAccelaration).within(-1e6, 1e6);
+    t.field("maxTorque", &CarControleNitro::maxTorque).within(-1e6, 1e6);
+    t.field("nitroVolume", &CarControleNitro::nitroVolume).within(0, 1e6);
+    t.field("maxNitrovolume", &CarControleNitro::maxNitrovolume).within(0, 1e6);
+    t.field("particleEffectLeft", &CarControleNitro::particleEffectLeft);
+    t.field("particleEffectRight", &CarControleNitro::particleEffectRight);
+    t.field("initTouchPos", &CarControleNitro::initTouchPos);
+  }
 
  private:
   void flares(bool on);

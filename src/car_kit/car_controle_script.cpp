@@ -85,28 +85,4 @@ void CarControleScript::onOverlay() {
   overlay_->drawTexture(dial, speedOMeterPointer, pointerAngle(), w - 150, h - 150);
 }
 
-void CarControleScript::describe(TypeBuilder<CarControleScript>& t) {
-  t.name("CarControleScript");
-  t.field("centerOfMass", &CarControleScript::centerOfMass);
-  t.field("dataWheel", &CarControleScript::dataWheel);
-  t.field("lowestSteerAtSpeed", &CarControleScript::lowestSteerAtSpeed).within(0, 1e4);
-  t.field("lowSpeedSteerAngel", &CarControleScript::lowSpeedSteerAngel).within(-90, 90);
-  t.field("highSpeedSteerAngel", &CarControleScript::highSpeedSteerAngel).within(-90, 90);
-  t.field("decellarationSpeed", &CarControleScript::decellarationSpeed).within(0, 1e6);
-  t.field("maxTorque", &CarControleScript::maxTorque).within(-1e6, 1e6);
-  t.field("topSpeed", &CarControleScript::topSpeed).within(0, 1e4);
-  t.field("maxReverseSpeed", &CarControleScript::maxReverseSpeed).within(0, 1e4);
-  t.field("backLightObject", &CarControleScript::backLightObject);
-  t.field("idleLightMaterial", &CarControleScript::idleLightMaterial);
-  t.field("brakeLightMaterial", &CarControleScript::brakeLightMaterial);
-  t.field("reverseLightMaterial", &CarControleScript::reverseLightMaterial);
-  t.field("maxBrakeTorque", &CarControleScript::maxBrakeTorque).within(0, 1e6);
-  t.field("speedOMeterDial", &CarControleScript::speedOMeterDial);
-  t.field("speedOMeterPointer", &CarControleScript::speedOMeterPointer);
-  t.field("gearRatio", &CarControleScript::gearRatio).within(0, 1e4);
-  t.field("collisionSound", &CarControleScript::collisionSound);
-  t.field("minAnglePointer", &CarControleScript::minAnglePointer).within(-720, 720);
-  t.field("maxAnglePointer", &CarControleScript::maxAnglePointer).within(-720, 720);
-}
-
 }  // namespace citybus

@@ -26,14 +26,12 @@ class CarControleScript : public Component {
   float highSpeedSteerAngel = 1;
   float decellarationSpeed = 30;
   float maxTorque = 50;
-  float currentSpeed = 0;
   float topSpeed = 150;
   float maxReverseSpeed = 50;
   Ref<SceneObject> backLightObject;
   Ref<Material> idleLightMaterial;
   Ref<Material> brakeLightMaterial;
   Ref<Material> reverseLightMaterial;
-  bool braked = false;
   float maxBrakeTorque = 100;
   std::string speedOMeterDial;     // picture names in the content
   std::string speedOMeterPointer;
@@ -41,6 +39,10 @@ class CarControleScript : public Component {
   std::string collisionSound;      // template spawned at each contact point
   int minAnglePointer = -90;
   int maxAnglePointer = 180;
+
+  // Run-time state, never read from a scene file.
+  float currentSpeed = 0;
+  bool braked = false;
 
   // The engine's audio source on the same object, found at start.
   AudioSource* engineSound() const { return engine_.get(); }
@@ -59,7 +61,29 @@ class CarControleScript : public Component {
   void CalculateSpeed();
   void HandBrake();
 
-  static void describe(TypeBuilder<CarControleScript>& t);
+  static void describe(TypeBuilder<CarControleScript>& t) {
+    t.name("CarControleScript");
+    t.field("centerOfMass", &CarControleScript::centerOfMass);
+    t.field("dataWheel", &CarControleScript::dataWheel);
+    t.field("lowestSteerAtSpeed", &CarControleScript::lowestSteerAtSpeed).within(0, 1e4);
+    t.field("lowSpeedSteerAngel", &CarControleScript::lowSpeedSteerAngel).within(-90, 90);
+    t.field("highSpeedSteerAngel", &CarControleScript::highSpeedSteerAngel).within(-90, 90);
+    t.field("decellarationSpeed", &CarControleScript::decellarationSpeed).within(0, 1e6);
+    t.field("maxTorque", &CarControleScript::maxTorque).within(-1e6, 1e6);
+    t.field("topSpeed", &CarControleScript::topSpeed).within(0, 1e4);
+    t.field("maxReverseSpeed", &CarControleScript::maxReverseSpeed).within(0, 1e4);
+    t.field("backLightObject", &CarControleScript::backLightObject);
+    t.field("idleLightMaterial", &CarControleScript::idleLightMaterial);
+    t.field("brakeLightMaterial", &CarControleScript::brakeLightMaterial);
+    t.field("reverseLightMaterial", &CarControleScript::reverseLightMaterial);
+    t.field("maxBrakeTorque", &CarControleScript::maxBrakeTorque).within(0, 1e6);
+    t.field("speedOMeterDial", &CarControleScript::speedOMeterDial);
+    t.field("speedOMeterPointer", &CarControleScript::speedOMeterPointer);
+    t.field("gearRatio", &CarControleScript::gearRatio).within(0, 1e4);
+    t.field("collisionSound", &CarControleScript::collisionSound);
+    t.field("minAnglePointer", &CarControleScript::minAnglePointer).within(-720, 720);
+    t.field("maxAnglePointer", &CarControleScript::maxAnglePointer).within(-720, 720);
+  }
 
  private:
   Input* input_ = nullptr;

@@ -14,16 +14,6 @@ void DemoCarChoice::Choose(bool usePhone) {
   if (orbitCamera) orbitCamera->target = Ref<SceneObject>(car());
 }
 
-void DemoCarChoice::describe(TypeBuilder<DemoCarChoice>& t) {
-  t.name("DemoCarChoice");
-  t.field("phone", &DemoCarChoice::phone);
-  t.field("desktopCar", &DemoCarChoice::desktopCar);
-  t.field("phoneCar", &DemoCarChoice::phoneCar);
-  t.field("chaseCamera", &DemoCarChoice::chaseCamera);
-  t.field("orbitCamera", &DemoCarChoice::orbitCamera);
-  t.op("Choose", &DemoCarChoice::Choose);
-}
-
 void DemoCameraSwitch::onStart() {
   input_ = &engine().service<Input>();
   show(0);
@@ -41,12 +31,6 @@ void DemoCameraSwitch::show(size_t index) {
   current_ = index;
   for (size_t i = 0; i < cameras.size(); ++i)
     if (cameras[i]) cameras[i]->setActive(i == index);
-}
-
-void DemoCameraSwitch::describe(TypeBuilder<DemoCameraSwitch>& t) {
-  t.name("DemoCameraSwitch");
-  t.field("cameras", &DemoCameraSwitch::cameras);
-  t.op("Next", &DemoCameraSwitch::Next);
 }
 
 }  // namespace citybus

@@ -27,7 +27,15 @@ class DemoCarChoice : public Component {
 
   void onCreate() override;
 
-  static void describe(TypeBuilder<DemoCarChoice>& t);
+  static void describe(TypeBuilder<DemoCarChoice>& t) {
+    t.name("DemoCarChoice");
+    t.field("phone", &DemoCarChoice::phone);
+    t.field("desktopCar", &DemoCarChoice::desktopCar);
+    t.field("phoneCar", &DemoCarChoice::phoneCar);
+    t.field("chaseCamera", &DemoCarChoice::chaseCamera);
+    t.field("orbitCamera", &DemoCarChoice::orbitCamera);
+    t.op("Choose", &DemoCarChoice::Choose);
+  }
 };
 
 // Switches between the scene's cameras with the C key, one shown at a time, the first at start.
@@ -41,10 +49,16 @@ class DemoCameraSwitch : public Component {
   void onStart() override;
   void onFrame() override;
 
-  static void describe(TypeBuilder<DemoCameraSwitch>& t);
+  static void describe(TypeBuilder<DemoCameraSwitch>& t) {
+    t.name("DemoCameraSwitch");
+    t.field("cameras", &DemoCameraSwitch::cameras);
+    t.op("Next", &DemoCameraSwitch::Next);
+  }
 
  private:
   void show(size_t index);
+
+  // Run-time state, never read from a scene file.
   Input* input_ = nullptr;
   size_t current_ = 0;
 };

@@ -18,9 +18,4 @@ void LapTimer::onOverlay() {
   overlay_->label({100, 110, 300, 50}, text_);
 }
 
-void LapTimer::describe(TypeBuilder<LapTimer>& t) {
-  t.name("LapTimer");
-  t.field("timer", &LapTimer::timer).within(0, 1e9);
-}
-
 }  // namespace citybus

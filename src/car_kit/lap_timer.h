@@ -11,13 +11,18 @@ namespace citybus {
 class LapTimer : public Component {
  public:
   float timer = 0;
-  float minute = 0;  // kept for the scenes; the time is shown in seconds
+
+  // Run-time state: kept for the scenes; the time is shown in seconds.
+  float minute = 0;
 
   void onStart() override;
   void onFrame() override;
   void onOverlay() override;
 
-  static void describe(TypeBuilder<LapTimer>& t);
+  static void describe(TypeBuilder<LapTimer>& t) {
+    t.name("LapTimer");
+    t.field("timer", &LapTimer::timer).within(0, 1e9);
+  }
 
  private:
   Overlay* overlay_ = nullptr;

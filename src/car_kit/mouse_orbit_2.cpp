@@ -29,14 +29,4 @@ void MouseOrbit_2::onLateFrame() {
   transform().setPosition(target->transform().position() + rotation * Vec3{0, 0, -distance});
 }
 
-void MouseOrbit_2::describe(TypeBuilder<MouseOrbit_2>& t) {
-  t.name("MouseOrbit_2");
-  t.field("target", &MouseOrbit_2::target);
-  t.field("distance", &MouseOrbit_2::distance).within(0, 1e4);
-  t.field("xSpeed", &MouseOrbit_2::xSpeed).within(-1e4, 1e4);
-  t.field("ySpeed", &MouseOrbit_2::ySpeed).within(-1e4, 1e4);
-  t.field("yMinLimit", &MouseOrbit_2::yMinLimit).within(-360, 360);
-  t.field("yMaxLimit", &MouseOrbit_2::yMaxLimit).within(-360, 360);
-}
-
 }  // namespace citybus

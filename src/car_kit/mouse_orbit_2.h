@@ -15,13 +15,23 @@ class MouseOrbit_2 : public Component {
   float ySpeed = 120;
   int yMinLimit = -20;
   int yMaxLimit = 80;
+
+  // Run-time state, never read from a scene file.
   float x = 0;  // yaw, degrees; taken at start
   float y = 0;  // pitch, degrees; taken at start
 
   void onStart() override;
   void onLateFrame() override;
 
-  static void describe(TypeBuilder<MouseOrbit_2>& t);
+  static void describe(TypeBuilder<MouseOrbit_2>& t) {
+    t.name("MouseOrbit_2");
+    t.field("target", &MouseOrbit_2::target);
+    t.field("distance", &MouseOrbit_2::distance).within(0, 1e4);
+    t.field("xSpeed", &MouseOrbit_2::xSpeed).within(-1e4, 1e4);
+    t.field("ySpeed", &MouseOrbit_2::ySpeed).within(-1e4, 1e4);
+    t.field("yMinLimit", &MouseOrbit_2::yMinLimit).within(-360, 360);
+    t.field("yMaxLimit", &MouseOrbit_2::yMaxLimit).within(-360, 360);
+  }
 
  private:
   Input* input_ = nullptr;

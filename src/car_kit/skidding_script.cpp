@@ -60,16 +60,4 @@ void SkiddingScript::SkidMesh(const WheelHit& hit) {
   marks_->lay(corners, hit.normal);
 }
 
-void SkiddingScript::describe(TypeBuilder<SkiddingScript>& t) {
-  t.name("SkiddingScript");
-  t.field("skidAt", &SkiddingScript::skidAt).within(0, 1e4);
-  t.field("soundEmition", &SkiddingScript::soundEmition).within(0, 1e4);
-  t.field("skidSound", &SkiddingScript::skidSound);
-  t.field("skidSmoke", &SkiddingScript::skidSmoke);
-  t.field("smokeDepth", &SkiddingScript::smokeDepth).within(-100, 100);
-  t.field("markWidth", &SkiddingScript::markWidth).within(0, 100);
-  t.field("startSkid", &SkiddingScript::startSkid);
-  t.field("skidMaterial", &SkiddingScript::skidMaterial);
-}
-
 }  // namespace citybus

@@ -19,18 +19,20 @@ namespace citybus {
 
 class SkiddingScript : public Component {
  public:
-  float currentFrictionValue = 0;
   float skidAt = 1.5f;
   float soundEmition = 15;
-  float soundWait = 0;
   std::string skidSound;  // template spawned at the contact point
   Ref<SceneObject> skidSmoke;
   float smokeDepth = 0.4f;
   float markWidth = 0.2f;
   bool startSkid = false;
+  Ref<Material> skidMaterial;
+
+  // Run-time state, never read from a scene file.
+  float currentFrictionValue = 0;
+  float soundWait = 0;
   int skidding = 0;
   Vec3 lastPos[2];
-  Ref<Material> skidMaterial;
 
   void onStart() override;
   void onFrame() override;
@@ -40,7 +42,17 @@ class SkiddingScript : public Component {
   // The marks this wheel has left, or null before its first piece.
   SkidMarks* marks() const { return marks_.get(); }
 
-  static void describe(TypeBuilder<SkiddingScript>& t);
+  static void describe(TypeBuilder<SkiddingScript>& t) {
+    t.name("SkiddingScript");
+    t.field("skidAt", &SkiddingScript::skidAt).within(0, 1e4);
+    t.field("soundEmition", &SkiddingScript::soundEmition).within(0, 1e4);
+    t.field("skidSound", &SkiddingScript::skidSound);
+    t.field("skidSmoke", &SkiddingScript::skidSmoke);
+    t.field("smokeDepth", &SkiddingScript::smokeDepth).within(-100, 100);
+    t.field("markWidth", &SkiddingScript::markWidth).within(0, 100);
+    t.field("startSkid", &SkiddingScript::startSkid);
+    t.field("skidMaterial", &SkiddingScript::skidMaterial);
+  }
 
  private:
   Ref<WheelCollider> wheel_;

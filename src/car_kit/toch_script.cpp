@@ -20,10 +20,4 @@ void TochScript::onOverlay() {
   if (overlay_->repeatButton(buttonBrake, "Brake") && carScript) carScript->braked = true;
 }
 
-void TochScript::describe(TypeBuilder<TochScript>& t) {
-  t.name("TochScript");
-  t.field("buttonBrake", &TochScript::buttonBrake);
-  t.field("buttonNitro", &TochScript::buttonNitro);
-}
-
 }  // namespace citybus

@@ -12,16 +12,22 @@ namespace citybus {
 
 class TochScript : public Component {
  public:
-  Ref<CarControleScript> carScript;  // on the root, taken at start
-  Ref<CarControleNitro> nitro;       // on the root, taken at start
   ScreenRect buttonBrake;
   ScreenRect buttonNitro;  // kept for the scenes; the boost is swiped
+
+  // Run-time state, never read from a scene file.
+  Ref<CarControleScript> carScript;  // on the root, taken at start
+  Ref<CarControleNitro> nitro;       // on the root, taken at start
 
   void onStart() override;
   void onFrame() override;
   void onOverlay() override;
 
-  static void describe(TypeBuilder<TochScript>& t);
+  static void describe(TypeBuilder<TochScript>& t) {
+    t.name("TochScript");
+    t.field("buttonBrake", &TochScript::buttonBrake);
+    t.field("buttonNitro", &TochScript::buttonNitro);
+  }
 
  private:
   Input* input_ = nullptr;

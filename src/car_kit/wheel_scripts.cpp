@@ -127,14 +127,6 @@ void WheelScript::HandBrake() {
                                                     : car.idleLightMaterial.get());
 }
 
-template <class T>
-void WheelScript::describeWheel(TypeBuilder<T>& t) {
-  t.field("typeOfWheel", &WheelScript::typeOfWheel).within(Steer, JustAWheel);
-  t.field("handBreakable", &WheelScript::handBreakable);
-  t.field("invertSteer", &WheelScript::invertSteer);
-  t.field("wheelTransform", &WheelScript::wheelTransform);
-}
-
 void WheelScriptAndroid::touchInput() {
   CarControleScript& car = *carScript;
   size_t fingers = input().touches().size();
@@ -150,12 +142,6 @@ void WheelScriptAndroid::touchInput() {
   }
 }
 
-void WheelScriptAndroid::describe(TypeBuilder<WheelScriptAndroid>& t) {
-  t.name("WheelScriptAndroid");
-  describeWheel(t);
-  t.field("acceleration", &WheelScriptAndroid::acceleration).within(-1, 1);
-}
-
 void WheelScriptPC::onStart() {
   WheelScript::onStart();
   vertical_ = input().axisHandle("Vertical");
@@ -164,11 +150,6 @@ void WheelScriptPC::onStart() {
 
 void WheelScriptPC::Decellaration() {
   wheelCollider->brakeTorque = input().axis(vertical_) != 0 ? 0.0f : carScript->decellarationSpeed;
-}
-
-void WheelScriptPC::describe(TypeBuilder<WheelScriptPC>& t) {
-  t.name("WheelScriptPC");
-  describeWheel(t);
 }
 
 }  // namespace citybus

@@ -22,6 +22,8 @@ class WheelScript : public Component {
   bool handBreakable = false;
   bool invertSteer = false;
   Ref<SceneObject> wheelTransform;
+
+  // Run-time state, never read from a scene file.
   float speedFactor = 0;
   Ref<WheelCollider> wheelCollider;  // on the same object, taken at start
   Ref<CarControleScript> carScript;  // on the root, taken at start
@@ -42,8 +44,15 @@ class WheelScript : public Component {
   void HandBrake();
 
  protected:
+  // The fields every variant shares; each variant's describe() adds its own.
   template <class T>
-  static void describeWheel(TypeBuilder<T>& t);
+  static void describeWheel(TypeBuilder<T>& t) {
+    t.field("typeOfWheel", &WheelScript::typeOfWheel).within(Steer, JustAWheel);
+    t.field("handBreakable", &WheelScript::handBreakable);
+    t.field("invertSteer", &WheelScript::invertSteer);
+    t.field("wheelTransform", &WheelScript::wheelTransform);
+  }
+
   // What the variant reads: the share of the car's torque asked, the steering input (-1..1),
   // the touches before the wheel moves, and the brake when no throttle is held.
   virtual float throttle() const = 0;
@@ -70,7 +79,11 @@ class WheelScriptAndroid : public WheelScript {
   // The throttle factor: 0.7 forward, -0.7 reverse.
   float acceleration = 0.7f;
 
-  static void describe(TypeBuilder<WheelScriptAndroid>& t);
+  static void describe(TypeBuilder<WheelScriptAndroid>& t) {
+    t.name("WheelScriptAndroid");
+    describeWheel(t);
+    t.field("acceleration", &WheelScriptAndroid::acceleration).within(-1, 1);
+  }
 
  protected:
   // Two fingers brake a moving car and reverse a stopped one; no finger drives forward.
@@ -85,7 +98,10 @@ class WheelScriptPC : public WheelScript {
 
   void onStart() override;
 
-  static void describe(TypeBuilder<WheelScriptPC>& t);
+  static void describe(TypeBuilder<WheelScriptPC>& t) {
+    t.name("WheelScriptPC");
+    describeWheel(t);
+  }
 
  protected:
   float throttle() const override { return input().axis(vertical_); }
@@ -94,7 +110,7 @@ class WheelScriptPC : public WheelScript {
   void Decellaration() override;
 
  private:
-  Input::Handle vertical_ = 0, horizontal_ = 0;
+  Input::Handle vertical_ = 0, horizontal_ = 0;  // run-time state: the axes, looked up once
 };
 
 }  // namespace citybus

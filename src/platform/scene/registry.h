@@ -154,7 +154,8 @@ size_t nextTypeIndex();
 std::string readableTypeName(const char* mangled);
 }  // namespace detail
 
-// Passed to a type's `static void describe(TypeBuilder<T>&)`.
+// Passed to a type's `static void describe(TypeBuilder<T>&)`, which the type defines in its class,
+// beside the fields it binds.
 template <class T>
 class TypeBuilder {
  public:
