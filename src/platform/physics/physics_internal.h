@@ -263,8 +263,8 @@ struct PhysicsWorld::Impl {
   void syncFromBullet();
 
   // Bullet's default pools hold 4096 contact manifolds and as many collision algorithms, 4.4 MB
-  // made and touched for every world; a city keeps a few dozen, and past its pool Bullet
-  // allocates each one as it needs it.
+  // made and touched for every world; every mission and free map keeps at most 3 overlapping
+  // pairs and 1 manifold at a time, and past its pool Bullet allocates each one as it needs it.
   static btDefaultCollisionConstructionInfo poolSizes() {
     btDefaultCollisionConstructionInfo info;
     info.m_defaultMaxPersistentManifoldPoolSize = 256;
