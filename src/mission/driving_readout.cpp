@@ -44,6 +44,8 @@ DrivingReadout::Cue DrivingReadout::placeCue(const StopZone& zone, Vec3 bus, Vec
   // The box's half-sizes are in world axes; the road runs along the one nearer the zone's way,
   // its yaw plus 90 degrees.
   Vec3 way = Quat::euler(0, t.rotation().yaw() + 90, 0) * Vec3::forward();
+  // A bus on the crossing street, across the stop's road, is not yet on its way in.
+  if (std::abs(dot(way, busForward)) < kAlongTheRoad) return Cue::None;
   bool alongX = std::abs(way.x) >= std::abs(way.z);
   float along = alongX ? d.x : d.z, across = alongX ? d.z : d.x;
   float alongHalf = alongX ? zone.tolerance.x : zone.tolerance.y;

@@ -37,10 +37,12 @@ class DrivingReadout : public Component {
   // brings it to a standstill, and boarding once it has.
   static Cue cueFor(ZoneState zone, bool boarding);
   // Where a bus near an open zone but outside its box should go once it has all but stopped
-  // (slower than the zone's limit, within `kNear` metres of the box's middle): forward or back
-  // when the box lies ahead or behind along the road, into the stop's lane when the bus stands
-  // beside it; none otherwise, the cue of its state standing.
+  // (slower than the zone's limit, within `kNear` metres of the box's middle, facing along the
+  // road within some 45 degrees): forward or back when the box lies ahead or behind along the
+  // road, into the stop's lane when the bus stands beside it; none otherwise, the cue of its
+  // state standing.
   static constexpr float kNear = 20;
+  static constexpr float kAlongTheRoad = 0.7f;  // the cosine of the bus's angle to the road
   static Cue placeCue(const StopZone& zone, Vec3 bus, Vec3 busForward, float speed);
 
   void onStart() override;

@@ -112,6 +112,7 @@ TEST_F(Zone, ABusStandingShortOfTheBoxIsToldWhichWayItLies) {
       {"beside the box", {1, 0, 4}, east, 0, ZoneState::Inside, Cue::InLane},
       {"on the box's edge", {-2, 0, 0}, east, 0, ZoneState::Inside, Cue::PullForward},
       {"far off", {-30, 0, 0}, east, 0, ZoneState::Outside, Cue::None},
+      {"on the crossing street", {-10, 0, -8}, {0, 0, 1}, 0, ZoneState::Outside, Cue::None},
       {"still driving", {-5, 0, 0}, east, 1, ZoneState::Inside, Cue::None},
       {"the zone closed", {-5, 0, 0}, east, 0, ZoneState::Closed, Cue::None},
   };
