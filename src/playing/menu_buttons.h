@@ -15,7 +15,7 @@ class World;
 struct ButtonBinding {
   std::string_view type;
   std::string_view operation;
-  std::optional<int> argument;  // none: any argument, or none
+  std::optional<int> argument = std::nullopt;  // none: any argument, or none
 };
 
 // The shown button (its object active in the hierarchy) whose click calls `binding`;
