@@ -1,9 +1,9 @@
 #pragma once
 // The skid marks one wheel has left on the ground: pieces of strip of four corners each, all
 // in one mesh made at run time on this object, drawn with the skid material. A wheel lays a
-// piece a frame while it skids, so some four hundred live at once; as scene objects of their
-// own each would cost an object, its components and a timer of its own every frame. Here a
-// piece is four vertices in a ring of slots kept in the order they were laid: each goes
+// piece a frame while it skids, some 420 live at once at 60 frames a second; as scene objects
+// of their own each would cost an object, its components and a timer of its own every frame.
+// Here a piece is four vertices in a ring of slots kept in the order they were laid: each goes
 // `kLifetime` seconds of game time after it was laid (collapsed to a point, so nothing of it
 // is drawn) and its slot serves a later piece, so a wheel that skids on lays its marks without
 // allocating once the ring holds as many pieces as live at once.
@@ -16,6 +16,8 @@
 
 namespace citybus {
 
+// Made only while running, by make(); no scene file builds it, so it has no content fields
+// and no description.
 class SkidMarks : public Component {
  public:
   static constexpr float kLifetime = 7;
@@ -31,8 +33,8 @@ class SkidMarks : public Component {
   // The wheel that laid these is gone: the object goes once its last piece has.
   void release() { released_ = true; }
 
-  // The live pieces, oldest first: piece i's corners are the four vertices of the mesh from
-  // firstVertex(i), its triangles the six indices of the mesh's triangles from 6 / 4 of that.
+  // The live pieces, oldest first: piece i's corners are the mesh's four vertices from
+  // firstVertex(i), and its two triangles the six indices from firstVertex(i) / 4 * 6.
   size_t count() const { return count_; }
   size_t firstVertex(size_t i) const { return 4 * slot(i); }
   double laidAt(size_t i) const { return laidAt_[slot(i)]; }
