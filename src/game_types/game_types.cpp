@@ -37,6 +37,7 @@
 #include "menus/sound_switch.h"
 #include "menus/test_system.h"
 #include "menus/test_system_answer.h"
+#include "menus/windows_in_turn.h"
 #include "mission/back_down_counter_script.h"
 #include "mission/bus_similator_manager.h"
 #include "mission/bus_stop_area_script.h"
@@ -108,6 +109,7 @@ void registerGameTypes(TypeRegistry& types) {
   types.add<MenuController>();
   types.add<PanelController>();
   types.add<FirstScreenController>();
+  types.add<WindowsInTurn>();
   types.add<BackKey>();
   types.add<SoundIcons>();
   types.add<LevelMenuController>();

@@ -29,10 +29,10 @@ namespace {
 
 constexpr int kWidth = 640, kHeight = 360;
 constexpr float kFrame = 0.05f;
-// Past the first-run screen, the cross-promotion window and the daily reward.
+// Past the first-run screen, the daily reward and the cross-promotion window, as they come.
 constexpr const char* kIntoTheMenu =
     "1 click Consent/Panel/Accept\n2 click FirstRun/FirstScreen/Start\n"
-    "3 click Ads/CrossPromo/Window/Close\n4 click Canvas/DailyReward/Close\n";
+    "3 click Canvas/DailyReward/Close\n4 click Ads/CrossPromo/Window/Close\n";
 
 bool isCard(const Texture& t, int x, int y) {
   const uint8_t* p = &t.pixels()[(static_cast<size_t>(y) * t.width() + x) * 4];

@@ -139,9 +139,11 @@ TEST_F(StartWindow, TheConsentScreenAtFirstStartThenAcceptTheSplashAndTheMenu) {
   // The splash's 3 s of game time, counted from the frame that took the click.
   EXPECT_NEAR(engine->clock().time() - accepted, 3.0, 2 * kFrame);
   ASSERT_TRUE(runUntil([&] { return engine->world().find("FirstRun/FirstScreen/Start"); }, 3));
-  // The ads came along: the orchestrator and its window of the maker's games.
-  EXPECT_NE(AdCalls::instance(), nullptr);
-  EXPECT_NE(engine->world().find("Ads/CrossPromo/Window/Close"), nullptr);
+  // The ads came along: the orchestrator and its window of the maker's games, which waits
+  // until the first-run screen and the daily reward are put away.
+  ASSERT_NE(AdCalls::instance(), nullptr);
+  EXPECT_NE(AdCalls::instance()->CrossAdsParent.get(), nullptr);
+  EXPECT_EQ(engine->world().find("Ads/CrossPromo/Window/Close"), nullptr);
   EXPECT_FALSE(front->failed());
 }
 
@@ -172,8 +174,8 @@ TEST_F(StartWindow, ThePromotionWindowShowsThePicturesThatCameAndOpensATrimmedAd
       }
   content.write("scenes/Startup.json", startup.dump(1));
 
-  ASSERT_TRUE(start("1 click FirstRun/FirstScreen/Start\n2 click Ads/CrossPromo/Window/Close\n"
-                    "3 click Canvas/DailyReward/Close\n4 click Canvas/MainScreen/MoreGames\n",
+  ASSERT_TRUE(start("1 click FirstRun/FirstScreen/Start\n2 click Canvas/DailyReward/Close\n"
+                    "3 click Ads/CrossPromo/Window/Close\n4 click Canvas/MainScreen/MoreGames\n",
                     true));
   const std::string window = "Canvas/MoreGamesWindow/Window/";
   ASSERT_TRUE(runUntil([&] { return engine->world().find(window + "Close"); }, 20))

@@ -1,6 +1,7 @@
 """What the ads add to the scenes. The start-up scene holds the ad orchestrator (AdCalls), which
 is kept for the whole run, with its small cross-promotion window on a canvas of its own, shown
-over the menu once per run until it is closed. The menu holds the native-ad slot, the
+over the menu once per run until it is closed (after the menu's first-run screen and daily
+reward, which it waits for). The menu holds the native-ad slot, the
 "FREE GOLD" button and screen with the ladder of five video offers (only the open rung can be
 pressed), and the reward panel that every paid reward shows, whichever screen asked for it."""
 

@@ -55,6 +55,9 @@ def menu_scene(cards):
         node("Garage", [_marketing()]),
         _main_canvas(cards),
         _first_run_canvas(),
+        # The ad layer's window of the maker's games waits for these to be put away.
+        node("WindowsInTurn", [comp("WindowsInTurn", windows=["FirstRun/FirstScreen",
+                                                              "Canvas/DailyReward"])]),
         dil(),
         _back_key(),
         click_sound(),

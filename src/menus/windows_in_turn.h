@@ -1,0 +1,34 @@
+#pragma once
+// The windows that open by themselves as the menu starts come one at a time. The menu's own
+// (the first-run screen, then the daily reward, which the main canvas shows only once the
+// first-run screen is closed) come first; the ad layer's window of the maker's games, which is
+// up over the menu until it is closed once in a run, waits while any of them shows and comes
+// back when the player has put them all away.
+
+#include <vector>
+
+#include "platform/registry.h"
+#include "platform/scene.h"
+
+namespace citybus {
+
+class WindowsInTurn : public Component {
+ public:
+  std::vector<Ref<SceneObject>> windows;  // the menu's own windows that open by themselves
+
+  void onCreate() override;
+  void onFrame() override;
+
+  static void describe(TypeBuilder<WindowsInTurn>& t) {
+    t.name("WindowsInTurn");
+    t.field("windows", &WindowsInTurn::windows);
+  }
+
+ private:
+  bool anyShown() const;
+
+  // Run-time state, never read from a scene file: the promotion window while it waits.
+  Ref<SceneObject> waiting_;
+};
+
+}  // namespace citybus
