@@ -87,7 +87,9 @@ TEST_F(Autoplay, TracesTheDriveStepByStep) {
     for (std::string cell; std::getline(cells, cell, ',');) f.push_back(cell);
     ASSERT_EQ(f.size(), 12u) << line;
     double t = std::stod(f[0]);
-    if (rows++) EXPECT_NEAR(t - lastTime, 0.02, 1e-6) << line;
+    if (rows++) {
+      EXPECT_NEAR(t - lastTime, 0.02, 1e-6) << line;
+    }
     lastTime = t;
     int stop = std::stoi(f[9]);
     EXPECT_GE(stop, lastStop) << line;
@@ -95,10 +97,14 @@ TEST_F(Autoplay, TracesTheDriveStepByStep) {
       EXPECT_EQ(lastZone, "holding") << "a stop counted without the zone holding the bus: " << line;
       ++countedAfterHolding;
     }
-    if (f[11] == "holding") EXPECT_LT(std::abs(std::stof(f[5])), 1.5f) << line;
+    if (f[11] == "holding") {
+      EXPECT_LT(std::abs(std::stof(f[5])), 1.5f) << line;
+    }
     lastStop = stop;
     lastZone = f[11];
-    if (stop) EXPECT_EQ(f[10], "3") << line;
+    if (stop) {
+      EXPECT_EQ(f[10], "3") << line;
+    }
     states.insert(f[11]);
   }
   EXPECT_EQ(lastStop, 3);

@@ -194,7 +194,9 @@ TEST(SkidMarks, PiecesKeepTheirCornersAndOrderAsTheRingWrapsRoundAndGrows) {
   ASSERT_LE(marks.count(), 176u);
   for (size_t i = 0; i < marks.count(); ++i) {
     EXPECT_NEAR(m.normals[marks.firstVertex(i)].y, 1, 1e-5f);
-    if (i > 0) EXPECT_NEAR(marks.laidAt(i) - marks.laidAt(i - 1), 0.04, 1e-4);
+    if (i > 0) {
+      EXPECT_NEAR(marks.laidAt(i) - marks.laidAt(i - 1), 0.04, 1e-4);
+    }
   }
   engine.runFor(8);
   EXPECT_EQ(marks.count(), 0u);
