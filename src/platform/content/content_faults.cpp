@@ -46,13 +46,18 @@ void ContentFaultList::throwIfAny() {
   throw ContentError(std::move(out));
 }
 
-std::string jsonPointerAt(const std::string& pointer, std::string_view key) {
-  std::string out = pointer + "/";
+void appendJsonPointerKey(std::string& pointer, std::string_view key) {
+  pointer += '/';
   for (char c : key) {
-    if (c == '~') out += "~0";
-    else if (c == '/') out += "~1";
-    else out += c;
+    if (c == '~') pointer += "~0";
+    else if (c == '/') pointer += "~1";
+    else pointer += c;
   }
+}
+
+std::string jsonPointerAt(const std::string& pointer, std::string_view key) {
+  std::string out = pointer;
+  appendJsonPointerKey(out, key);
   return out;
 }
 

@@ -60,6 +60,8 @@ class ContentFaultList {
 
 // JSON pointer pieces.
 std::string jsonPointerAt(const std::string& pointer, std::string_view key);
+// Adds `key` to `pointer` in place, for a caller that reuses one string for many keys.
+void appendJsonPointerKey(std::string& pointer, std::string_view key);
 std::string jsonPointerAt(const std::string& pointer, size_t index);
 
 }  // namespace citybus

@@ -254,8 +254,9 @@ void SceneBuilder::applyNode(SceneObject& obj, const json& node,
     if (!cs->is_array()) {
       fault(file, jsonPointerAt(ptr, "components"), "\"components\" must be an array");
     } else {
+      const std::string at = jsonPointerAt(ptr, "components");
       for (size_t i = 0; i < cs->size(); ++i)
-        buildComponent(obj, (*cs)[i], file, jsonPointerAt(jsonPointerAt(ptr, "components"), i), scope);
+        buildComponent(obj, (*cs)[i], file, jsonPointerAt(at, i), scope);
     }
   }
   if (auto ch = node.find("children"); ch != node.end()) {
@@ -263,9 +264,9 @@ void SceneBuilder::applyNode(SceneObject& obj, const json& node,
       fault(file, jsonPointerAt(ptr, "children"), "\"children\" must be an array");
     } else {
       std::unique_ptr<SceneObject> none;
+      const std::string at = jsonPointerAt(ptr, "children");
       for (size_t i = 0; i < ch->size() && !overflowed; ++i)
-        buildNode((*ch)[i], file, jsonPointerAt(jsonPointerAt(ptr, "children"), i), scope, false,
-                  &obj, nullptr, none);
+        buildNode((*ch)[i], file, jsonPointerAt(at, i), scope, false, &obj, nullptr, none);
     }
   }
 }
@@ -282,9 +283,10 @@ void SceneBuilder::buildComponent(SceneObject& obj, const json& c,
     fault(file, jsonPointerAt(ptr, "type"), "a component needs a \"type\" string");
     return;
   }
-  const TypeInfo* type = types.find(t->get<std::string>());
+  const std::string& typeName = t->get_ref<const std::string&>();
+  const TypeInfo* type = types.find(typeName);
   if (!type) {
-    fault(file, jsonPointerAt(ptr, "type"), "unknown component type \"" + t->get<std::string>() + "\"");
+    fault(file, jsonPointerAt(ptr, "type"), "unknown component type \"" + typeName + "\"");
     return;
   }
   if (!type->create) {
@@ -293,10 +295,14 @@ void SceneBuilder::buildComponent(SceneObject& obj, const json& c,
   }
   Component& comp = obj.addComponent(*type);
   built.push_back({&comp, file, ptr});
+  // One string serves every field's pointer: a template made many times a second would
+  // otherwise allocate one per field.
+  std::string fptr;
   for (auto it = c.begin(); it != c.end(); ++it) {
     const std::string& key = it.key();
     if (key == "type") continue;
-    std::string fptr = jsonPointerAt(ptr, key);
+    fptr.assign(ptr);
+    appendJsonPointerKey(fptr, key);
     if (key == "enabled" && !type->field(key)) {
       auto* b = dynamic_cast<Behaviour*>(&comp);
       if (!b) fault(file, fptr, "type \"" + type->name + "\" cannot be switched off");
