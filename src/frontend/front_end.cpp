@@ -185,7 +185,6 @@ bool FrontEnd::frame() {
   engine_.runFrame(dt);
   double logicEnd = now();
   sound_->update(interface_->ads().covered());
-  draw();
   ++frames_;
   bool counted = options_.frames > 0 && frames_ >= options_.frames;
   bool last = quit_ || engine_.service<Application>().quitRequested() || counted ||
@@ -197,6 +196,29 @@ bool FrontEnd::frame() {
                ": not played, the run ended after " + std::to_string(frames_) + " frames");
     failed_ = true;
   }
+  // A scene made active at the end of this frame runs its start hooks only at the beginning
+  // of the next, and what they create starts a frame later still: drawn now, it would show
+  // unset (no bus, the hints its start hides). The window keeps the last picture until every
+  // component of the new scene has started, for a few frames at most.
+  long activations = engine_.scenes().activations();
+  if (activations != drawnActivations_ && !last && engine_.world().startsPending() &&
+      heldFrames_ < kMaxHeldFrames) {
+    ++heldFrames_;
+  } else {
+    drawnActivations_ = activations;
+    heldFrames_ = 0;
+    show(last);
+  }
+  // The frame's own time, so that the read-out means the same with or without vsync waits;
+  // the drawing includes the swap, where a software renderer does most of its work.
+  double end = now();
+  double physics = engine_.lastPhysicsSeconds();
+  stats_->add(end - start, logicEnd - logicStart - physics, physics, end - logicEnd);
+  return !last;
+}
+
+void FrontEnd::show(bool last) {
+  draw();
   if (captureNext_ || (last && !options_.screenshot.empty())) captured_ = readFrame();
   captureNext_ = false;
   if (last && !options_.screenshot.empty()) {
@@ -206,12 +228,6 @@ bool FrontEnd::frame() {
     }
   }
   window_.swap();
-  // The frame's own time, so that the read-out means the same with or without vsync waits;
-  // the drawing includes the swap, where a software renderer does most of its work.
-  double end = now();
-  double physics = engine_.lastPhysicsSeconds();
-  stats_->add(end - start, logicEnd - logicStart - physics, physics, end - logicEnd);
-  return !last;
 }
 
 void FrontEnd::presentEmpty() {

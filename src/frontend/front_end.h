@@ -48,7 +48,9 @@ class FrontEnd {
   // commits the store. Whether everything asked for worked (every script step, the
   // screenshot).
   bool run(std::function<bool()> done = {});
-  // One frame; false once the run should end.
+  // One frame; false once the run should end. A frame whose scene has not started yet is run
+  // but not drawn (the window keeps the last picture), and a capture asked for waits for the
+  // next frame drawn.
   bool frame();
   // A frame that only clears the window and shows it: the floor of what a frame costs here.
   void presentEmpty();
@@ -72,6 +74,8 @@ class FrontEnd {
   // the game.
   void pressAt(float x, float y);
   void draw();
+  // Draws the frame, keeps or writes the capture asked for, and shows it.
+  void show(bool last);
   std::shared_ptr<Texture> readFrame() const;
 
   Engine& engine_;
@@ -85,9 +89,13 @@ class FrontEnd {
   std::unique_ptr<SoundOut> sound_;
   std::function<bool()> done_;
   static constexpr double kClickWait = 10;
+  // Frames a newly active scene may take to start before it is drawn anyway.
+  static constexpr int kMaxHeldFrames = 4;
   size_t nextStep_ = 0;
   double waitingSince_ = -1;
   long frames_ = 0;
+  long drawnActivations_ = 0;  // the scene activations counted when a frame was last drawn
+  int heldFrames_ = 0;
   double lastTick_ = 0;
   bool quit_ = false;
   bool failed_ = false;

@@ -404,3 +404,30 @@ TEST_F(WindowTest, TheCarKitDemoShowsTheAICarsAndSkidMarksBehindAHardTurn) {
 }
 
 }  // namespace
+
+// A scene's start hooks run a frame after it is made active, and what they create starts a
+// frame later: drawn at once, the city showed without its bus and with the horn's hint, which
+// its start hides. The first picture of the city is the set-up one.
+TEST_F(WindowTest, TheFirstPictureOfTheCityShowsTheBusAndNoHornHint) {
+  REQUIRE_VIRTUAL_DISPLAY();
+  auto engine = gameEngineOn(content.path());
+  auto front = open(*engine,
+                    "2 click FirstRun/FirstScreen/Start\n3 click Canvas/DailyReward/Close\n"
+                    "4 click Canvas/MainScreen/Missions\n5 click Canvas/LevelMenu/Missions/1\n");
+  ASSERT_TRUE(front);
+  ASSERT_TRUE(engine->scenes().loadNow("0-Menu"));
+  std::shared_ptr<Texture> shot;
+  for (int i = 0; i < 400 && !shot; ++i) {
+    auto before = front->captured();
+    front->captureNextFrame();
+    front->frame();
+    if (engine->scenes().activeName() == "SEHIR GUNDUZ" && front->captured() != before)
+      shot = front->captured();
+  }
+  ASSERT_TRUE(shot) << "the city was never drawn";
+  EXPECT_FALSE(front->failed());
+  // The bus's white roof fills the middle, under the camera that follows it.
+  EXPECT_GT(share(*shot, 270, 145, 370, 170, Looks::Light), 0.8);
+  // Beside the horn button, where the hint's white letters stood, hardly a light pixel.
+  EXPECT_LT(share(*shot, 100, 312, 230, 328, Looks::Light), 0.02);
+}

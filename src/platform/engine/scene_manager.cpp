@@ -158,6 +158,7 @@ std::optional<LoadFailure> SceneManager::activate(const std::string& name,
   world_.flushDestroyed();
   activeName_ = name;
   activeIndex_ = indexOf(name);
+  ++activations_;
   world_.adopt(std::move(roots));
   return std::nullopt;
 }

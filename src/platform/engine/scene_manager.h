@@ -70,6 +70,8 @@ class SceneManager {
   std::string nameAt(int buildIndex);
   int sceneCount();
   bool isLoading() const { return !loads_.empty(); }
+  // How many scenes have been made active so far, so that a caller can tell a switch happened.
+  long activations() const { return activations_; }
 
   // Frame phases, called by the engine.
   void pollLoads();
@@ -86,6 +88,7 @@ class SceneManager {
   std::vector<std::shared_ptr<SceneLoad>> loads_;
   int activeIndex_ = -1;
   std::string activeName_;
+  long activations_ = 0;
 };
 
 }  // namespace citybus

@@ -337,6 +337,8 @@ class World {
   void flushDestroyed();
 
   size_t liveCount(unsigned hook) const;
+  // Whether components went live since the last start phase and wait for their start hooks.
+  bool startsPending() const { return !startQueue_.empty(); }
 
  private:
   friend class SceneObject;
