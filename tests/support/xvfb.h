@@ -32,8 +32,10 @@ class Xvfb {
     if (pid_ == 0) {
       setpgid(0, 0);
       std::string report = "echo \"$DISPLAY $XAUTHORITY\" > '" + ready + "'; exec sleep 3600";
-      execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1280x720x24 -nolisten tcp", "sh",
-             "-c", report.c_str(), static_cast<char*>(nullptr));
+      // -noreset: by default the server resets when its last client leaves, and a window
+      // opened during that reset (the next test's, or a test's second) finds no display.
+      execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1280x720x24 -nolisten tcp -noreset",
+             "sh", "-c", report.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     for (int i = 0; i < 200 && display_.empty(); ++i) {
