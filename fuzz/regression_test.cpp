@@ -47,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzRegressions,
                                            Target{"frame_log", citybus::fuzz::frameLog},
                                            Target{"picture", citybus::fuzz::picture},
                                            Target{"promotion_text", citybus::fuzz::promotionText},
-                                           Target{"web_reply", citybus::fuzz::webReply}),
+                                           Target{"web_reply", citybus::fuzz::webReply},
+                                           Target{"store_folder", citybus::fuzz::storeFolder}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -46,5 +46,9 @@ int promotionText(const std::uint8_t* data, std::size_t size);
 // of: an error that a log line can show, a redirect to an address a first request could go
 // to, or the whole body within its limit (a text as it came, a picture within its size).
 int webReply(const std::uint8_t* data, std::size_t size);
+// The bytes as what lies in the data folder before a new store is made there (logs, shared
+// memory files, files of a creation cut short): the store made must open, hold none of it, and
+// keep what it saves.
+int storeFolder(const std::uint8_t* data, std::size_t size);
 
 }  // namespace citybus::fuzz
