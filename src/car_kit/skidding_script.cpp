@@ -30,7 +30,7 @@ void SkiddingScript::onFrame() {
   bool spinning = rpm > 10 && rpm < 300 && input_->axis(vertical_) > 0 && startSkid && hit.collider;
   bool skids = currentFrictionValue >= skidAt || spinning;
   if (soundWait <= 0 && skids) {
-    if (!skidSound.empty()) engine().content().instantiate(skidSound, hit.point, Quat::identity());
+    if (!skidSound.empty()) playSound(hit.point);
     soundWait = 1;
   }
   soundWait -= dt * soundEmition;
@@ -42,6 +42,41 @@ void SkiddingScript::onFrame() {
 
 void SkiddingScript::onDestroy() {
   if (marks_) marks_->release();
+  for (size_t i = 0; i < soundCount_; ++i)
+    if (AudioSource* s = sounds_[i].get(); s && !s->object().isDestroyed())
+      world().destroy(s->object());
+}
+
+void SkiddingScript::playSound(Vec3 point) {
+  // A finished sound is taken first; a slot whose sound has gone (its template may end it
+  // itself) or a free one gets a new sound; when all are playing, the oldest starts again.
+  size_t pick = kMaxSounds, oldest = 0;
+  for (size_t i = 0; i < soundCount_; ++i) {
+    if (sounds_[i] && sounds_[i]->object().isDestroyed()) sounds_[i] = nullptr;
+    const AudioSource* s = sounds_[i].get();
+    if (!s || !s->isPlaying()) {
+      pick = i;
+      if (s) break;
+    } else if (startOrder_[i] < startOrder_[oldest]) {
+      oldest = i;
+    }
+  }
+  if (pick == kMaxSounds) pick = soundCount_ < kMaxSounds ? soundCount_ : oldest;
+  AudioSource* sound = sounds_[pick].get();
+  if (sound) {
+    sound->transform().setPosition(point);
+    sound->transform().setRotation(Quat::identity());
+    sound->play();
+  } else {
+    SceneObject* made = engine().content().instantiate(skidSound, point, Quat::identity());
+    // A template with no audio source of its own is left to itself, as any instance is.
+    sound = made ? made->getComponent<AudioSource>() : nullptr;
+    if (!sound) return;
+    if (!sound->isPlaying()) sound->play();
+    sounds_[pick] = Ref<AudioSource>(sound);
+    if (pick == soundCount_) ++soundCount_;
+  }
+  startOrder_[pick] = started_++;
 }
 
 void SkiddingScript::SkidMesh(const WheelHit& hit) {

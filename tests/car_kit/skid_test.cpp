@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "car_kit/skidding_script.h"
 #include "game_types/game_types.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/physics.h"
+#include "platform/log.h"
 #include "platform/rendering.h"
+#include "platform/scene_file.h"
+#include "support/content_dir.h"
 
 using namespace citybus;
 
@@ -25,7 +30,8 @@ struct SlidingWheel {
   Material& tar = engine.world().create("Skid").addComponent<Material>();
   float slide = 0;
 
-  SlidingWheel() {
+  explicit SlidingWheel(EngineOptions options = {}, std::string sound = "skid_sound")
+      : engine(std::move(options)) {
     registerGameTypes(engine.types());
     engine.world().create("Ground").addComponent<PlaneCollider>();
     body.setMass(20);
@@ -36,7 +42,7 @@ struct SlidingWheel {
     wheel.suspensionSpring = 2000;
     wheel.suspensionDamper = 200;
     skid.skidMaterial = Ref<Material>(&tar);
-    skid.skidSound = "skid_sound";
+    skid.skidSound = std::move(sound);
     engine.runFor(1);
   }
   // Runs a frame with the body moving sideways (+X) by `slide` and forward by 2.
@@ -122,23 +128,10 @@ TEST(SkiddingScript, AWheelInTheAirNeitherSkidsNorUsesItsLastContact) {
   EXPECT_EQ(w.skid.skidding, 0);
 }
 
-TEST(SkiddingScript, SoundsAtMostFifteenTimesASecondAndEachPieceGoesAfterSevenSeconds) {
+TEST(SkiddingScript, EachPieceGoesAfterSevenSeconds) {
   SlidingWheel w;
   w.slide = 2;
-  auto sounds = [&] {
-    size_t n = 0;
-    for (size_t i = 0; i < w.engine.world().rootCount(); ++i)
-      n += w.engine.world().root(i).name() == "skid_sound" && !w.engine.world().root(i).isDestroyed();
-    return n;
-  };
-  size_t heard = 0;
-  for (int i = 0; i < 50; ++i) {  // one second
-    size_t before = sounds();
-    w.frame();
-    heard += sounds() > before ? sounds() - before : 0;
-  }
-  EXPECT_GE(heard, 12u);  // one each 4 frames of 0.02 s: the wait of 1/15 s rounds up to it
-  EXPECT_LE(heard, 15u);
+  for (int i = 0; i < 50; ++i) w.frame();
   const SkidMarks& marks = *w.skid.marks();
   const double firstLaid = marks.laidAt(0);
   w.engine.runFor(6.9f - static_cast<float>(w.engine.clock().time() - firstLaid));
@@ -160,6 +153,137 @@ TEST(SkiddingScript, SoundsAtMostFifteenTimesASecondAndEachPieceGoesAfterSevenSe
   for (size_t i = 0; i < marks.count(); ++i)
     live += area(marks.firstVertex(i) / 4 * 6, marks.firstVertex(i) / 4 * 6 + 6);
   EXPECT_NEAR(area(0, m.triangles.size()), live, 1e-3f);
+}
+
+// Runs frames of a wheel and notes each skid sound as it starts: which of the wheel's sounds,
+// in which frame, where, and whether it was still playing when it was taken.
+struct SoundStarts {
+  struct Start {
+    size_t sound;
+    int frame;
+    bool wasPlaying;
+    Vec3 at;
+  };
+  std::vector<Start> starts;
+  int frames = 0;
+
+  void run(SlidingWheel& w, int count) {
+    for (int n = 0; n < count; ++n, ++frames) {
+      const size_t had = w.skid.sounds().size();
+      std::array<bool, SkiddingScript::kMaxSounds> playing{};
+      std::array<float, SkiddingScript::kMaxSounds> time{};
+      for (size_t i = 0; i < had; ++i)
+        if (const AudioSource* s = w.skid.sounds()[i].get(); s && s->isPlaying()) {
+          playing[i] = true;
+          time[i] = s->time();
+        }
+      w.frame();
+      for (size_t i = 0; i < w.skid.sounds().size(); ++i) {
+        const AudioSource* s = w.skid.sounds()[i].get();
+        if (!s || !s->isPlaying()) continue;
+        if (i >= had || !playing[i] || s->time() < time[i])
+          starts.push_back({i, frames, i < had && playing[i], s->transform().position()});
+      }
+    }
+  }
+  size_t between(int from, int to) const {
+    return std::count_if(starts.begin(), starts.end(),
+                         [&](const Start& s) { return s.frame >= from && s.frame < to; });
+  }
+};
+
+size_t liveObjectsNamed(const World& world, const std::string& name) {
+  size_t n = 0;
+  for (size_t i = 0; i < world.rootCount(); ++i)
+    n += world.root(i).name() == name && !world.root(i).isDestroyed();
+  return n;
+}
+
+// Frames of 0.02 s: the wait of 1/15 s rounds up to a sound every 4 frames, each heard 0.3 s.
+TEST(SkidSounds, PlayFifteenTimesASecondAtTheContactEachHeardWholeFromAFewObjects) {
+  SlidingWheel w;
+  w.slide = 2;
+  SoundStarts heard;
+  heard.run(w, 50);
+  EXPECT_GE(heard.between(0, 50), 12u);
+  EXPECT_LE(heard.between(0, 50), 15u);
+  const size_t made = w.skid.sounds().size();
+  EXPECT_LE(made, 5u) << "a finished sound is played again rather than a new one made";
+  const size_t roots = w.engine.world().rootCount();
+  heard.run(w, 50);
+  EXPECT_GE(heard.between(50, 100), 12u);
+  EXPECT_LE(heard.between(50, 100), 15u);
+  EXPECT_EQ(w.skid.sounds().size(), made);
+  EXPECT_EQ(w.engine.world().rootCount(), roots) << "steady skidding makes no objects";
+  std::array<int, SkiddingScript::kMaxSounds> last;
+  last.fill(-100);
+  const Vec3 wheel = w.wheelObject.transform().position();
+  for (const auto& s : heard.starts) {
+    EXPECT_FALSE(s.wasPlaying) << "sound " << s.sound << " taken while playing, frame " << s.frame;
+    EXPECT_GE(s.frame - last[s.sound], 15) << "sound " << s.sound << " cut short";
+    last[s.sound] = s.frame;
+    EXPECT_NEAR(s.at.y, 0, 0.05f) << "on the ground";
+    EXPECT_LT(std::abs(s.at.z - wheel.z), 4.5f) << "along the wheel's way over the last 2 s";
+  }
+  EXPECT_NEAR(heard.starts.back().at.z, wheel.z, 0.2f);
+  w.slide = 0;
+  heard.run(w, 16);
+  EXPECT_EQ(heard.between(100, 116), 0u);
+  for (const auto& s : w.skid.sounds()) EXPECT_FALSE(s->isPlaying()) << "each lasts 0.3 s";
+}
+
+TEST(SkidSounds, EndWithTheirWheel) {
+  SlidingWheel w;
+  w.slide = 2;
+  for (int i = 0; i < 20; ++i) w.frame();
+  const std::vector<Ref<AudioSource>> sounds(w.skid.sounds().begin(), w.skid.sounds().end());
+  ASSERT_GE(sounds.size(), 2u);
+  w.engine.world().destroy(w.wheelObject);
+  w.engine.runFrame();
+  for (const auto& s : sounds) EXPECT_FALSE(s);
+  EXPECT_EQ(liveObjectsNamed(w.engine.world(), "skid_sound"), 0u);
+}
+
+// A scene's own skid sound template: one that ends itself as any instance may, one whose
+// sound never ends (the wheel keeps at most kMaxSounds and starts the oldest again), and one
+// that is not there, reported as any missing template is while the marks go on.
+TEST(SkidSounds, AnyTemplateKeepsTheRateWithoutPilingUpObjects) {
+  ContentDir content;
+  content.templ("ends_itself", R"({"object": {"name": "skid_sound", "components": [
+      {"type": "AudioSource", "clip": "skid", "playOnAwake": true},
+      {"type": "DestroyTimerScript", "destroyAfter": 0.3}]}})");
+  content.templ("never_ends", R"({"object": {"name": "skid_sound", "components": [
+      {"type": "AudioSource", "clip": "skid", "playOnAwake": true}]}})");
+  struct Case {
+    std::string sound;
+    size_t startsASecond, mostObjects;
+  };
+  const log::Echo echo = log::echo();
+  for (const Case& c : {Case{"ends_itself", 12, 6}, Case{"never_ends", 12, SkiddingScript::kMaxSounds},
+                        Case{"no_such_sound", 0, 0}}) {
+    SCOPED_TRACE(c.sound);
+    // The missing one is reported at every sound it was due to make.
+    log::setEcho(c.startsASecond == 0 ? log::Echo::Nothing : echo);
+    EngineOptions options;
+    options.contentDir = content.path();
+    SlidingWheel w(options, c.sound);
+    w.slide = 2;
+    SoundStarts heard;
+    size_t most = 0;
+    for (int i = 0; i < 150; ++i) {
+      heard.run(w, 1);
+      most = std::max(most, liveObjectsNamed(w.engine.world(), "skid_sound"));
+    }
+    EXPECT_GE(heard.between(100, 150), c.startsASecond);
+    EXPECT_LE(heard.between(100, 150), 15u);
+    EXPECT_LE(most, c.mostObjects);
+    EXPECT_GE(w.pieces(), 140u) << "the marks do not depend on the sound";
+    if (c.startsASecond == 0) {
+      ASSERT_TRUE(w.engine.content().lastFailure());
+      EXPECT_NE(w.engine.content().lastFailure()->text().find("no_such_sound"), std::string::npos);
+    }
+  }
+  log::setEcho(echo);
 }
 
 // Pieces laid a fifth of a second apart (35 live at once) until the ring has wrapped round,

@@ -10,6 +10,7 @@
 #include "frontend/input_feed.h"
 #include "frontend/virtual_display.h"
 #include "mission/route_status.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/rendering.h"
@@ -366,15 +367,20 @@ TEST_F(WindowTest, TheCarKitDemoDrivesOnHeldKeysUnderItsSpeedometerAndReadOuts) 
   EXPECT_LT(share(*shot, 100, 50, 300, 130, Looks::Light), 0.5);
 }
 
-// Pulling away hard on full lock, the car lays skid marks behind it, drawn on the road, while
-// the computer-driven cars go round.
+// Pulling away hard on full lock, the car lays skid marks behind it, drawn on the road, and its
+// wheels squeal, while the computer-driven cars go round.
 TEST_F(WindowTest, TheCarKitDemoShowsTheAICarsAndSkidMarksBehindAHardTurn) {
   REQUIRE_VIRTUAL_DISPLAY();
   auto engine = gameEngineOn(content.path());
   auto front = open(*engine, "1 key w down\n1 key d down\n");
   ASSERT_TRUE(front);
   ASSERT_TRUE(engine->scenes().loadNow("CarKit Demo"));
-  for (int i = 0; i < 36; ++i) front->frame();
+  size_t squeals = 0;
+  for (int i = 0; i < 36; ++i) {
+    front->frame();
+    for (const AudioSource* s : engine->service<AudioListener>().playing()) squeals += s->clip == "skid";
+  }
+  EXPECT_GT(squeals, 0u) << "the skidding wheels are heard";
   size_t marks = 0;
   for (const char* name : {"PlayerCar/WheelFL", "PlayerCar/WheelFR", "PlayerCar/WheelRL",
                            "PlayerCar/WheelRR"}) {

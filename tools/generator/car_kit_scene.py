@@ -205,10 +205,10 @@ def collision_sound_template():
 
 
 def skid_sound_template():
-    """A short squeal where a wheel skids; it removes itself once heard."""
+    """A short squeal where a wheel skids, heard for 0.3 s; the wheel plays it again at its
+    next contact once it has finished."""
     return {"object": node("skid_sound", [
-        comp("AudioSource", clip="skid", playOnAwake=True, volume=0.25),
-        comp("DestroyTimerScript", destroyAfter=0.3),
+        comp("AudioSource", clip="skid", clipLength=0.3, playOnAwake=True, volume=0.25),
     ])}
 
 
