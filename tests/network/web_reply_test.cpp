@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/curl_library.h"
 #include "platform/network_policy.h"
 #include "platform/web_reply.h"
 
@@ -27,6 +29,73 @@ WebReply::Outcome read(const std::vector<std::string>& lines, const std::string&
     if (going) going = reply.header(line);
   if (going && !body.empty()) reply.body(body);
   return reply.finish(NetworkPolicy{});
+}
+
+// The host libcurl reads in `address`, the reading every request goes by.
+std::optional<std::string> libraryHostOf(const std::string& address) {
+  const CurlLibrary* curl = curlLibrary();
+  if (!curl) return std::nullopt;
+  CURLU* u = curl->url();
+  char* host = nullptr;
+  std::optional<std::string> out;
+  if (curl->url_set(u, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK &&
+      curl->url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK)
+    out = host;
+  curl->free(host);
+  curl->url_cleanup(u);
+  return out;
+}
+
+TEST(PlainWebRefusal, RefusesTheContentsAddressesAndLeavesTheRestToTheLibrary) {
+  const NetworkPolicy offline;
+  for (const char* address : {"https://promo.citybus.invalid/ads/banner.txt",
+                              "HTTP://Promo.Example/a.png?size=2#top", "https://a.1/",
+                              "https://promo.example", "ftp://127.0.0.1/x", "not an address"})
+    EXPECT_NE(plainWebRefusal(address, offline), "") << address;
+  // Numbers libcurl reads as addresses, user names, ports, spaces, backslashes, loopback:
+  // the library reads them.
+  for (const char* address : {"http://127.1/", "http://0x7f.1/", "http://2130706433/",
+                              "https://u@promo.example/", "https://promo.example:443/",
+                              "https://promo.example/a b", "https://promo.example\\@127.0.0.1/",
+                              "http://localhost/", "http://LOCALHOST/x", "http://[::1]/",
+                              "https:///promo.example", "https://h%41.example/"})
+    EXPECT_EQ(plainWebRefusal(address, offline), "") << address;
+  NetworkPolicy online;
+  online.setOnline(true);
+  EXPECT_EQ(plainWebRefusal("https://promo.example/a.png", online), "");
+}
+
+// Whatever the plain reading refuses, libcurl reads with the same host, which the policy
+// refuses: the reading can hold nothing back that a request would have sent.
+TEST(PlainWebRefusal, AgreesWithTheLibrarysReadingWheneverItRefuses) {
+  ASSERT_NE(curlLibrary(), nullptr);
+  const NetworkPolicy offline;
+  const char* const schemes[] = {"http", "HTTPS", "hTTp"};
+  const char* const separators[] = {"://", ":/", ":", ":///", "://."};
+  const char* const hosts[] = {
+      "promo.example", "Promo.EXAMPLE", "a.1", "1.a", "127.1", "0x7f.1", "0.0.0.0", "10.1",
+      "127.0.0.1", "localhost", "LocalHost.", "host.", "-a.b", "a..b", ".a", "a-", "x1.example",
+      "1e3.example", "0xg.example", "u@h.example", "h.example:80", "h.example:", "[::1]",
+      "h_x.example", "h%41.example", "", "h.example\\@evil.example", "xn--bcher-kva.example",
+      "a.b.c.d.e", "999.1.1.1", "01.a"};
+  const char* const tails[] = {"", "/", "/a b", "/x?y#z", "?q=1", "#f", "/\x01", "/caf\xc3\xa9",
+                               "/%zz", "/[x]", "/\\x"};
+  int refused = 0;
+  for (const char* scheme : schemes)
+    for (const char* separator : separators)
+      for (const char* host : hosts)
+        for (const char* tail : tails) {
+          const std::string address = std::string(scheme) + separator + host + tail;
+          const std::string why = plainWebRefusal(address, offline);
+          if (why.empty()) continue;
+          ++refused;
+          SCOPED_TRACE(address);
+          std::optional<std::string> read = libraryHostOf(address);
+          ASSERT_TRUE(read.has_value());
+          EXPECT_FALSE(NetworkPolicy::isLoopbackHost(*read));
+          EXPECT_EQ(why, "\"" + printableForLog(*read) + "\", which this run may not reach");
+        }
+  EXPECT_GT(refused, 100);
 }
 
 TEST(WebReplyTest, RedirectsResolveAgainstTheAddressAskedFor) {

@@ -161,6 +161,12 @@ std::unique_ptr<WebRequest> Web::get(const std::string& url, bool picture) {
   state->picture = picture;
   auto request = std::make_unique<WebRequest>(state);
   const NetworkPolicy& policy = engine_.service<NetworkPolicy>();
+  // Refused without opening libcurl where it can be, as every request of an offline run is.
+  if (std::string why = plainWebRefusal(url, policy); !why.empty()) {
+    state->error = std::move(why);
+    state->done = true;
+    return request;
+  }
   std::string missing;
   if (!curlLibrary(&missing)) {
     state->error = "the web requests could not be set up: " + missing;

@@ -84,6 +84,29 @@ std::optional<std::string> hostOf(const std::string& address) {
   return out;
 }
 
+// The host of `address` when it is in the plain form plainWebRefusal reads, which libcurl
+// reads the same way; nothing otherwise. A host that is or may be a number (libcurl reads
+// "127.1" and "0x7f.1" as 127.0.0.1) has no label beginning with a letter, and is left to it.
+std::optional<std::string_view> plainHostOf(std::string_view address) {
+  constexpr size_t kLongest = 2048;
+  if (address.size() > kLongest) return std::nullopt;
+  for (char c : address)
+    if (c <= ' ' || c > '~') return std::nullopt;
+  const size_t colon = address.find(':');
+  if (colon == std::string_view::npos || address.substr(colon, 3) != "://") return std::nullopt;
+  std::string_view rest = address.substr(colon + 3);
+  const std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
+  bool labelStart = true, named = false;
+  for (char c : host) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!letter && !digit(c) && c != '.' && c != '-') return std::nullopt;
+    if (labelStart && letter) named = true;
+    labelStart = c == '.';
+  }
+  if (!named) return std::nullopt;
+  return host;
+}
+
 // The status of a status line ("HTTP/1.1 200 OK", "HTTP/2 404"), or nothing when it is not one.
 std::optional<long> statusOf(std::string_view line) {
   if (line.substr(0, 5) != "HTTP/") return std::nullopt;
@@ -122,17 +145,37 @@ std::string tooLarge(size_t cap) { return "the body is larger than " + std::to_s
 
 }  // namespace
 
-std::string webRefusal(const std::string& address, const NetworkPolicy& policy, bool redirect) {
-  const std::string what = redirect ? "redirected to " : "";
+namespace {
+
+std::string refusedHost(const std::string& what, std::string_view host) {
+  return what + "\"" + printableForLog(host) + "\", which this run may not reach";
+}
+
+// What the two refusals share, up to where one needs libcurl: "" when it cannot tell yet.
+std::string refusalWithoutLibrary(const std::string& address, const NetworkPolicy& policy,
+                                  const std::string& what) {
   const std::string scheme = schemeOf(address);
   if (scheme != "http" && scheme != "https") {
     if (scheme.empty()) return what + "not an http or https address";
     return what + "a " + printableForLog(scheme, 20) + ": address, which is not fetched";
   }
+  std::optional<std::string_view> host = plainHostOf(address);
+  if (host && !policy.permits("a web request", *host)) return refusedHost(what, *host);
+  return "";
+}
+
+}  // namespace
+
+std::string plainWebRefusal(const std::string& address, const NetworkPolicy& policy) {
+  return refusalWithoutLibrary(address, policy, "");
+}
+
+std::string webRefusal(const std::string& address, const NetworkPolicy& policy, bool redirect) {
+  const std::string what = redirect ? "redirected to " : "";
+  if (std::string why = refusalWithoutLibrary(address, policy, what); !why.empty()) return why;
   std::optional<std::string> host = hostOf(address);
   if (!host) return what + "an address that cannot be read";
-  if (!policy.permits("a web request", *host))
-    return what + "\"" + printableForLog(*host) + "\", which this run may not reach";
+  if (!policy.permits("a web request", *host)) return refusedHost(what, *host);
   return "";
 }
 

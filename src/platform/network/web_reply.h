@@ -25,6 +25,13 @@ class NetworkPolicy;
 // `redirect`, the reason reads "redirected to ...".
 std::string webRefusal(const std::string& address, const NetworkPolicy& policy, bool redirect);
 
+// The same refusal, decided without libcurl where that can be done for certain, so that a run
+// whose requests are all refused never loads the library: a scheme other than http and https,
+// and a host the policy refuses in an address of the plain form "scheme://name/...", where the
+// name is letters, digits, dots and hyphens and cannot be read as a number, and the rest is
+// printable ASCII. It only ever refuses: "" means it cannot tell, and webRefusal decides.
+std::string plainWebRefusal(const std::string& address, const NetworkPolicy& policy);
+
 class WebReply {
  public:
   // `address` is the hop asked for (relative redirects resolve against it); `redirects` how
