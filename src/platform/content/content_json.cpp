@@ -1,5 +1,8 @@
 #include "platform/content_json.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace citybus {
@@ -123,6 +126,220 @@ class StrictReader : public nlohmann::json_sax<json> {
   bool failed_ = false;
 };
 
+// Reads well-formed JSON straight into the document, a byte at a time with no copy of the text
+// on the side, and gives up (false) at the first thing it does not read the way the strict
+// reader would: the strict reader then has the last word.
+class PlainReader {
+ public:
+  explicit PlainReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+
+  bool read(json& doc) {
+    skipSpace();
+    if (!value(doc, 0)) return false;
+    skipSpace();
+    return p_ == end_;
+  }
+
+ private:
+  // Far below the strict reader's own limit, which then reports anything deeper.
+  static constexpr size_t kDeepest = 64;
+
+  void skipSpace() {
+    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+
+  bool literal(std::string_view word) {
+    if (static_cast<size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word)
+      return false;
+    p_ += word.size();
+    return true;
+  }
+
+  bool value(json& out, size_t depth) {
+    if (p_ == end_) return false;
+    switch (*p_) {
+      case '{': return object(out, depth + 1);
+      case '[': return array(out, depth + 1);
+      case '"': {
+        std::string s;
+        if (!string(s)) return false;
+        out = std::move(s);
+        return true;
+      }
+      case 't': out = true; return literal("true");
+      case 'f': out = false; return literal("false");
+      case 'n': out = nullptr; return literal("null");
+      default: return number(out);
+    }
+  }
+
+  bool object(json& out, size_t depth) {
+    if (depth > kDeepest) return false;
+    ++p_;
+    out = json::object();
+    auto& members = out.get_ref<json::object_t&>();
+    skipSpace();
+    if (p_ != end_ && *p_ == '}') {
+      ++p_;
+      return true;
+    }
+    for (;;) {
+      std::string key;
+      if (p_ == end_ || *p_ != '"' || !string(key)) return false;
+      skipSpace();
+      if (p_ == end_ || *p_ != ':') return false;
+      ++p_;
+      skipSpace();
+      auto [member, fresh] = members.try_emplace(std::move(key));
+      if (!fresh || !value(member->second, depth)) return false;
+      skipSpace();
+      if (p_ == end_) return false;
+      if (*p_ == '}') {
+        ++p_;
+        return true;
+      }
+      if (*p_ != ',') return false;
+      ++p_;
+      skipSpace();
+    }
+  }
+
+  bool array(json& out, size_t depth) {
+    if (depth > kDeepest) return false;
+    ++p_;
+    out = json::array();
+    auto& elements = out.get_ref<json::array_t&>();
+    skipSpace();
+    if (p_ != end_ && *p_ == ']') {
+      ++p_;
+      return true;
+    }
+    for (;;) {
+      elements.emplace_back();
+      if (!value(elements.back(), depth)) return false;
+      skipSpace();
+      if (p_ == end_) return false;
+      if (*p_ == ']') {
+        ++p_;
+        return true;
+      }
+      if (*p_ != ',') return false;
+      ++p_;
+      skipSpace();
+    }
+  }
+
+  static bool within(unsigned char c, unsigned char low, unsigned char high) {
+    return c >= low && c <= high;
+  }
+
+  // One UTF-8 sequence of a string, well formed as the strict reader holds it (no overlong
+  // forms, no surrogates, nothing past U+10FFFF); false when it is not.
+  bool utf8Sequence() {
+    const auto lead = static_cast<unsigned char>(*p_);
+    int more;
+    unsigned char low = 0x80, high = 0xBF;
+    if (within(lead, 0xC2, 0xDF)) more = 1;
+    else if (lead == 0xE0) { more = 2; low = 0xA0; }
+    else if (within(lead, 0xE1, 0xEC) || within(lead, 0xEE, 0xEF)) more = 2;
+    else if (lead == 0xED) { more = 2; high = 0x9F; }
+    else if (lead == 0xF0) { more = 3; low = 0x90; }
+    else if (within(lead, 0xF1, 0xF3)) more = 3;
+    else if (lead == 0xF4) { more = 3; high = 0x8F; }
+    else return false;
+    if (end_ - p_ <= more) return false;
+    for (int i = 1; i <= more; ++i) {
+      const auto c = static_cast<unsigned char>(p_[i]);
+      if (!within(c, i == 1 ? low : 0x80, i == 1 ? high : 0xBF)) return false;
+    }
+    p_ += more + 1;
+    return true;
+  }
+
+  // A string from its opening quote; \u escapes are left to the strict reader.
+  bool string(std::string& out) {
+    ++p_;
+    const char* run = p_;
+    for (;;) {
+      if (p_ == end_) return false;
+      const auto c = static_cast<unsigned char>(*p_);
+      if (c == '"') {
+        out.append(run, p_);
+        ++p_;
+        return true;
+      }
+      if (c < 0x20) return false;
+      if (c >= 0x80) {
+        if (!utf8Sequence()) return false;
+        continue;
+      }
+      if (c != '\\') {
+        ++p_;
+        continue;
+      }
+      out.append(run, p_);
+      if (++p_ == end_) return false;
+      switch (*p_) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case '/': out += '/'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        default: return false;
+      }
+      run = ++p_;
+    }
+  }
+
+  static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+  // A number as JSON writes it: an integer when it has neither fraction nor exponent (unsigned
+  // unless negative), else a double, each converted exactly as the strict reader does; one
+  // that does not fit is left to it.
+  bool number(json& out) {
+    const char* start = p_;
+    const bool negative = *p_ == '-';
+    if (negative) ++p_;
+    if (p_ == end_ || !isDigit(*p_)) return false;
+    if (*p_ == '0') ++p_;
+    else while (p_ != end_ && isDigit(*p_)) ++p_;
+    bool whole = true;
+    if (p_ != end_ && *p_ == '.') {
+      whole = false;
+      ++p_;
+      if (p_ == end_ || !isDigit(*p_)) return false;
+      while (p_ != end_ && isDigit(*p_)) ++p_;
+    }
+    if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+      whole = false;
+      ++p_;
+      if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+      if (p_ == end_ || !isDigit(*p_)) return false;
+      while (p_ != end_ && isDigit(*p_)) ++p_;
+    }
+    if (whole && negative) {
+      std::int64_t v;
+      if (std::from_chars(start, p_, v).ec != std::errc()) return false;
+      out = v;
+    } else if (whole) {
+      std::uint64_t v;
+      if (std::from_chars(start, p_, v).ec != std::errc()) return false;
+      out = v;
+    } else {
+      double v;
+      if (std::from_chars(start, p_, v).ec != std::errc() || !std::isfinite(v)) return false;
+      out = v;
+    }
+    return true;
+  }
+
+  const char* p_;
+  const char* end_;
+};
+
 }  // namespace
 
 const char* jsonKind(const json& v) {
@@ -139,10 +356,24 @@ const char* jsonKind(const json& v) {
   }
 }
 
-std::optional<json> readContentJson(std::string_view text, const std::string& file, ContentFaultList& faults) {
+std::optional<json> readStrictJson(std::string_view text, const std::string& file,
+                                   ContentFaultList& faults) {
   StrictReader reader(file, faults);
   json::sax_parse(text.begin(), text.end(), &reader);
   return reader.take();
+}
+
+std::optional<json> readPlainJson(std::string_view text) {
+  json doc;
+  if (!PlainReader(text).read(doc)) return std::nullopt;
+  return doc;
+}
+
+std::optional<json> readContentJson(std::string_view text, const std::string& file, ContentFaultList& faults) {
+  // Content is read at every scene load: the quick reader for what is well formed, the strict
+  // one for everything it leaves.
+  if (std::optional<json> doc = readPlainJson(text)) return doc;
+  return readStrictJson(text, file, faults);
 }
 
 }  // namespace citybus

@@ -19,6 +19,15 @@ constexpr size_t kMaxJsonDepth = 128;
 std::optional<nlohmann::json> readContentJson(std::string_view text, const std::string& file,
                                ContentFaultList& faults);
 
+// The two readers readContentJson goes by. The quick one reads the well-formed text that content
+// is, and gives nothing on anything else (a fault, or a form it leaves to the other: \u
+// escapes, a byte order mark, deep nesting, a number a double or a 64-bit integer cannot hold
+// exactly as written); the strict one then reads the text again, for its faults or its
+// document. Whatever document the quick one gives, the strict one gives the same.
+std::optional<nlohmann::json> readPlainJson(std::string_view text);
+std::optional<nlohmann::json> readStrictJson(std::string_view text, const std::string& file,
+                                             ContentFaultList& faults);
+
 // "a string", "an array", ... for messages.
 const char* jsonKind(const nlohmann::json& v);
 
