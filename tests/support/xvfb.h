@@ -1,7 +1,8 @@
 #pragma once
 // A virtual X server started through xvfb-run (so that its lock, authority file and clean-up
 // are xvfb-run's), for the windowed tests and the frame benchmark. It sets DISPLAY and
-// XAUTHORITY for this process and a silent sound device.
+// XAUTHORITY for this process and a silent sound device. Stopped, it ends only the command
+// xvfb-run waits on, so that xvfb-run itself stops the server and removes its scratch folder.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -31,7 +32,9 @@ class Xvfb {
     pid_ = fork();
     if (pid_ == 0) {
       setpgid(0, 0);
-      std::string report = "echo \"$DISPLAY $XAUTHORITY\" > '" + ready + "'; exec sleep 3600";
+      // $$ is the shell's process, which the sleep then takes over.
+      std::string report =
+          "echo \"$DISPLAY $XAUTHORITY $$\" > '" + ready + "'; exec sleep 3600";
       // -noreset: by default the server resets when its last client leaves, and a window
       // opened during that reset (the next test's, or a test's second) finds no display.
       execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1280x720x24 -nolisten tcp -noreset",
@@ -42,9 +45,11 @@ class Xvfb {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       std::ifstream in(ready);
       std::string d, a;
-      if (in >> d >> a) {
+      pid_t command = 0;
+      if (in >> d >> a >> command) {
         display_ = d;
         authority_ = a;
+        command_ = command;
       }
     }
     if (display_.empty()) return false;
@@ -56,16 +61,30 @@ class Xvfb {
 
   void stop() {
     if (pid_ <= 0) return;
-    kill(-pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    // Killed itself, xvfb-run would leave its folder in /tmp and the server running; once
+    // its command ends, it cleans up and exits. The whole group goes only if it does not.
+    if (command_ > 0) kill(command_, SIGTERM);
+    bool ended = false;
+    for (int i = 0; i < 100 && command_ > 0 && !ended; ++i) {
+      ended = waitpid(pid_, nullptr, WNOHANG) == pid_;
+      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!ended) {
+      kill(-pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
     pid_ = -1;
+    command_ = -1;
   }
 
   const std::string& display() const { return display_; }
+  // The authority file xvfb-run made, in its scratch folder.
+  const std::string& authority() const { return authority_; }
 
  private:
   TempDir scratch_;
   pid_t pid_ = -1;
+  pid_t command_ = -1;  // the command xvfb-run runs, which holds the server up
   std::string display_;
   std::string authority_;
 };
