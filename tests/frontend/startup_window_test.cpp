@@ -5,10 +5,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "ads/ad_calls.h"
 #include "ads/cp_manager.h"
@@ -87,6 +90,9 @@ class StartWindow : public ::testing::Test {
     ADD_FAILURE() << "\"" << path << "\" is not on the screen";
     return {};
   }
+  void runFor(float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds / kFrame); ++i) front->frame();
+  }
   std::string scene() { return engine->scenes().activeName(); }
   // A real click of the mouse at the middle of an element, through the window's own events.
   void click(const ScreenRect& r) {
@@ -95,6 +101,21 @@ class StartWindow : public ::testing::Test {
                   "xdotool search --sync --name '^citybus$' mousemove --window %%1 %d %d click 1",
                   static_cast<int>(r.x + r.width / 2), static_cast<int>(r.y + r.height / 2));
     ASSERT_EQ(std::system(command), 0) << command;
+  }
+
+  // A real press of a key on the focused window.
+  void key(const char* name) {
+    const std::string command = std::string("xdotool search --sync --name '^citybus$' "
+                                            "windowfocus --sync %1 key ") + name;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  bool shows(const std::string& path) { return engine->world().find(path) != nullptr; }
+  // Whether the element was drawn in the last picture.
+  bool drawn(const std::string& path) {
+    SceneObject* o = engine->world().find(path);
+    for (const PlacedElement& e : engine->service<Interface>().placed())
+      if (o && e.object.get() == o) return true;
+    return false;
   }
 
   ContentDir content;
@@ -205,6 +226,90 @@ TEST_F(StartWindow, ThePromotionWindowShowsThePicturesThatCameAndOpensATrimmedAd
   EXPECT_EQ(engine->service<Application>().openedAddresses(),
             std::vector<std::string>{"https://store.example/tram"});
   EXPECT_FALSE(engine->service<Application>().systemOpener()) << "no browser offline";
+  EXPECT_FALSE(front->failed());
+}
+
+// The windows that come by themselves, one after the other, as a player goes through them
+// with real clicks: each takes every press while it is up, and none has a button where the
+// one before it had the button that put it away, so a second press there (a double click)
+// does nothing; the last leaves the main screen with nothing under its button either.
+TEST_F(StartWindow, EachWindowInTurnTakesThePressesAndASecondPressOnItsButtonDoesNothing) {
+  REQUIRE_VIRTUAL_DISPLAY();
+  if (!haveXdotool()) GTEST_SKIP() << "xdotool is missing (package xdotool)";
+  ASSERT_TRUE(start("", true));
+  const std::string start = "FirstRun/FirstScreen/Start", daily = "Canvas/DailyReward",
+                    promotion = "Ads/CrossPromo/Window";
+  ASSERT_TRUE(runUntil([&] { return drawn(start); }, 10));
+  const std::vector<std::string> panels = {"Canvas/FreeGold", "Canvas/OptionsPanel",
+                                           "Canvas/AboutPanel", "Canvas/QuizPanel",
+                                           "Canvas/QuitGame", "Canvas/MoreGamesWindow"};
+  auto nothingOpened = [&] {
+    for (const std::string& p : panels) EXPECT_FALSE(shows(p)) << p << " opened";
+    EXPECT_TRUE(shows("Canvas/MainScreen"));
+    EXPECT_FALSE(shows("Canvas/LevelMenu"));
+    EXPECT_FALSE(shows("Canvas/Garage"));
+  };
+
+  ScreenRect at = rectOf(start);
+  click(at);
+  ASSERT_TRUE(runUntil([&] { return drawn(daily + "/Close"); }, 2));
+  click(at);
+  runFor(0.5f);
+  EXPECT_TRUE(shows(daily)) << "the second press on START closed the daily reward";
+
+  // Beside the window, on the part of FREE GOLD it leaves uncovered, and on the window's
+  // empty part over PLAY: the daily reward takes both.
+  const ScreenRect window = rectOf(daily + "/Window"), freeGold = rectOf("Canvas/MainScreen/FreeGold"),
+                   play = rectOf("Canvas/MainScreen/Missions"),
+                   days = rectOf(daily + "/Day3");
+  ASSERT_GT(freeGold.x + freeGold.width, window.x + window.width + 4);
+  const float playTop = std::max(play.y, window.y + 2);
+  ASSERT_LT(playTop + 2, days.y);
+  click({window.x + window.width + 2, freeGold.y,
+         freeGold.x + freeGold.width - window.x - window.width - 2, freeGold.height});
+  click({play.x, playTop, play.width, days.y - playTop});
+  runFor(2);
+  nothingOpened();
+  EXPECT_TRUE(shows(daily));
+
+  at = rectOf(daily + "/Close");
+  click(at);
+  ASSERT_TRUE(runUntil([&] { return drawn(promotion + "/Close"); }, 2));
+  click(at);
+  runFor(0.5f);
+  EXPECT_TRUE(shows(promotion)) << "the second press on CLOSE closed the next window too";
+
+  at = rectOf(promotion + "/Close");
+  click(at);
+  ASSERT_TRUE(runUntil([&] { return !shows(promotion); }, 2));
+  front->frame();
+  click(at);
+  runFor(2);
+  nothingOpened();
+  EXPECT_FALSE(front->failed());
+}
+
+// Esc puts away the window on top, the maker's games' over the menu too, and only that.
+TEST_F(StartWindow, EscClosesTheWindowOnTopOnly) {
+  REQUIRE_VIRTUAL_DISPLAY();
+  if (!haveXdotool()) GTEST_SKIP() << "xdotool is missing (package xdotool)";
+  ASSERT_TRUE(start("1 click FirstRun/FirstScreen/Start\n2 click Canvas/DailyReward/Close\n", true));
+  const std::string promotion = "Ads/CrossPromo/Window";
+  ASSERT_TRUE(runUntil([&] { return drawn(promotion + "/Close"); }, 15));
+  key("Escape");
+  ASSERT_TRUE(runUntil([&] { return !shows(promotion); }, 2)) << "Esc left the window up";
+  runFor(0.5f);
+  EXPECT_FALSE(shows("Canvas/QuitGame")) << "the same Esc went on to the main screen";
+
+  const std::string moreGames = "Canvas/MoreGamesWindow";
+  click(rectOf("Canvas/MainScreen/MoreGames"));
+  ASSERT_TRUE(runUntil([&] { return drawn(moreGames + "/Window/Close"); }, 2));
+  key("Escape");
+  ASSERT_TRUE(runUntil([&] { return !shows(moreGames); }, 2)) << "Esc left MORE GAMES up";
+  runFor(0.5f);
+  EXPECT_FALSE(shows("Canvas/QuitGame"));
+  key("Escape");
+  EXPECT_TRUE(runUntil([&] { return shows("Canvas/QuitGame"); }, 2));
   EXPECT_FALSE(front->failed());
 }
 

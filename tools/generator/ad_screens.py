@@ -59,13 +59,18 @@ def _cross_promo_window():
         x, y = 0.08 + column * 0.44, 0.52 - row * 0.22
         return button("Game%d" % (i + 1), name, ((x, y), (x + 0.4, y + 0.18)), "Ads", "AdCalls",
                       LINK_OPS[i], "")
-    return node("CrossPromo", [comp("Canvas", sortOrder=5)], [
+    close = "Ads/CrossPromo/Window/Close"
+    # Esc closes it too: the menu's own back key sees nothing uncovered while it is up.
+    return node("CrossPromo", [comp("Canvas", sortOrder=5), comp("BackKey", buttons=[close])], [
         # Dims the menu and takes its presses until the window is closed.
         node("Cover", [layout((0, 0), (1, 1)), comp("Image", color=[0, 0, 0, 0.6])]),
-        node("Window", [layout((0.28, 0.2), (0.72, 0.8)), panel_image()], [
+        node("Window", [layout((0.2, 0.2), (0.8, 0.8)), panel_image()], [
             text("Title", "MORE GAMES", ((0.05, 0.8), (0.95, 0.95)), 36),
             *[game(i) for i in range(len(PROMOTED_GAMES))],
-            button("Close", "CLOSE", ((0.3, 0.05), (0.7, 0.2)), "Ads", "AdCalls",
+            # At the bottom left: it comes after the daily reward and the first-run screen,
+            # so a quick second press must not land on their buttons, nor on the main
+            # screen's under it once it is closed.
+            button("Close", "CLOSE", ((0.03, 0.05), (0.25, 0.2)), "Ads", "AdCalls",
                    "CloseCrossPromoWindow"),
         ]),
     ])

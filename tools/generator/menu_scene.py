@@ -72,6 +72,7 @@ def _back_key():
         ad_screens.REWARD_PANEL + "/Window/Close",
         "Canvas/NotEnoughGold/Close",
         ad_screens.FREE_GOLD + "/Window/Close",
+        promotion.WINDOW + "/Window/Close",
         LEVELS + "/BuyingScreen/Close",
         "Canvas/QuizPanel/Close",
         "Canvas/DailyReward/Close",

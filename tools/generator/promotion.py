@@ -56,6 +56,8 @@ def promotion_window():
             text("Hint", "The games show here once their pictures have been downloaded.",
                  ((0.05, 0.72), (0.95, 0.82)), 20, (0.85, 0.85, 0.85, 1)),
             *[_game_button(i) for i in range(len(GAMES))],
-            button("Close", "CLOSE", ((0.36, 0.04), (0.64, 0.17)), WINDOW, "ShowHide", "Hide"),
+            # At the bottom left, off the main screen's QUIZ under it, which a quick second
+            # press would otherwise reach once the window is put away.
+            button("Close", "CLOSE", ((0.05, 0.04), (0.3, 0.17)), WINDOW, "ShowHide", "Hide"),
         ]),
     ], active=False)
