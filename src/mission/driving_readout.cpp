@@ -1,8 +1,10 @@
 #include "mission/driving_readout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "mission/level_selector.h"
 #include "mission/start_point_script.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
@@ -16,6 +18,12 @@ void show(const Ref<SceneObject>& o, bool on) {
 }
 // Distances are shown to the nearest 10 m, so that the number does not flicker.
 int roundedDistance(float metres) { return static_cast<int>(std::lround(metres / 10)) * 10; }
+// On the ground, from the bus to the stop's middle.
+float straightDistance(const StopZone& zone, Vec3 bus) {
+  Vec3 d = zone.object->transform().position() - bus;
+  d.y = 0;
+  return d.length();
+}
 }  // namespace
 
 DrivingReadout::Cue DrivingReadout::cueFor(ZoneState zone, bool boarding) {
@@ -60,6 +68,7 @@ DrivingReadout::Cue DrivingReadout::placeCue(const StopZone& zone, Vec3 bus, Vec
 
 void DrivingReadout::onStart() {
   if (startPoint) route_ = Ref<StartPointScript>(startPoint->getComponent<StartPointScript>());
+  if (selector) selector_ = Ref<LevelSelector>(selector->getComponent<LevelSelector>());
   speedText_ = textOn(speed);
   stopText_ = textOn(stop);
   distanceText_ = textOn(distance);
@@ -73,12 +82,18 @@ void DrivingReadout::write(Text* text, int& shown, int value, const char* suffix
 
 void DrivingReadout::onFrame() {
   StartPointScript* route = route_.get();
-  if (!route) return;
-  RouteStatus status = route->status();
+  RouteStatus status;
+  if (route)
+    status = route->status();
+  else if (LevelSelector* free = selector_.get())
+    status.bus = free->bus.get();
+  else
+    return;
   if (status.bus && (!bus_ || &bus_->object() != status.bus))
     bus_ = Ref<VehicleController>(status.bus->getComponent<VehicleController>());
   if (VehicleController* vc = bus_.get())
     write(speedText_, speedShown_, static_cast<int>(std::lround(std::abs(vc->speed()) * 3.6f)));
+  if (!route) return;
 
   int stopNumber = status.stopsDone + 1;
   if (status.stopsWanted) stopNumber = std::min(stopNumber, status.stopsWanted);
@@ -88,14 +103,23 @@ void DrivingReadout::onFrame() {
     stopText_->text = std::to_string(stopNumber);
     if (status.stopsWanted) stopText_->text += "/" + std::to_string(status.stopsWanted);
   }
-  // Once the route has ended its guide stops; the distance stays as it last was.
-  if (status.outcome == RouteOutcome::Driving)
-    write(distanceText_, distanceShown_, roundedDistance(route->guide().distanceToStop()));
-
   Cue cue = cueFor(status.zone ? status.zone->state : ZoneState::Closed, status.boarding);
-  if (cue == Cue::None && status.zone && status.bus && bus_)
+  bool placing = false;
+  if (cue == Cue::None && status.zone && status.bus && bus_) {
     cue = placeCue(*status.zone, status.bus->transform().position(),
                    status.bus->transform().forward(), bus_->speed());
+    placing = cue != Cue::None;
+  }
+  // Once the route has ended its guide stops; the distance stays as it last was. Beside a
+  // cue to the box the way along the roads, in tens and 0 once past the stop's middle, says
+  // little: the straight distance to the stop is shown to the metre (outside the box, never 0).
+  if (placing)
+    write(distanceText_, distanceShown_,
+          static_cast<int>(std::lround(
+              straightDistance(*status.zone, status.bus->transform().position()))));
+  else if (status.outcome == RouteOutcome::Driving)
+    write(distanceText_, distanceShown_, roundedDistance(route->guide().distanceToStop()));
+
   if (cue == cueShown_) return;
   cueShown_ = cue;
   show(slowDown, cue == Cue::SlowDown);

@@ -2,15 +2,18 @@
 // The driving read-out of a city's interface: the bus's speed in km/h, the stop the route asks
 // for ("1/3", or how many so far on a free map), the distance to it along the roads, and a cue
 // at the stop, taken from the zone's own judgement of the bus, or, for a bus that has all but
-// stopped near the zone outside its box, which way the box lies. The labels beside the numbers
-// and the cues are texts of their own, which the language table translates; the read-out
-// writes only the numbers, and shows one cue at a time.
+// stopped near the zone outside its box, which way the box lies; while that cue shows, the
+// distance is the straight one to the stop, in whole metres. The labels beside the numbers and the
+// cues are texts of their own, which the language table translates; the read-out writes only
+// the numbers, and shows one cue at a time. In free mode, which has no route, it shows the
+// speed alone, of the bus the level selector spawned.
 
 #include "mission/route_status.h"
 #include "platform/scene.h"
 
 namespace citybus {
 
+class LevelSelector;
 class StartPointScript;
 class Text;
 class VehicleController;
@@ -18,6 +21,8 @@ class VehicleController;
 class DrivingReadout : public Component {
  public:
   Ref<SceneObject> startPoint;
+  // Without a start point: the level selector whose free-mode bus it follows.
+  Ref<SceneObject> selector;
   // The numbers it writes.
   Ref<SceneObject> speed;
   Ref<SceneObject> stop;
@@ -51,6 +56,7 @@ class DrivingReadout : public Component {
   static void describe(TypeBuilder<DrivingReadout>& t) {
     t.name("DrivingReadout");
     t.field("startPoint", &DrivingReadout::startPoint);
+    t.field("selector", &DrivingReadout::selector);
     t.field("speed", &DrivingReadout::speed);
     t.field("stop", &DrivingReadout::stop);
     t.field("distance", &DrivingReadout::distance);
@@ -69,6 +75,7 @@ class DrivingReadout : public Component {
 
   // Run-time state, never read from a scene file.
   Ref<StartPointScript> route_;
+  Ref<LevelSelector> selector_;
   Ref<VehicleController> bus_;
   Text* speedText_ = nullptr;
   Text* stopText_ = nullptr;

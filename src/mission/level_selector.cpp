@@ -38,6 +38,7 @@ void LevelSelector::onCreate() {
   if (mode() != LoadingScript::kFreeMode) return;
   log::info("here");
   if (camera1) camera1->setActive(true);
+  if (freeModeHud) freeModeHud->setActive(true);
   if (SceneObject* arrow = world().findWithTag("Arrow"))
     arrow->setActive(false);
   else

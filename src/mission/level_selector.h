@@ -3,7 +3,8 @@
 // spawns the player's bus at a random spawn point as soon as it is created, before anything in
 // the scene starts; in mission mode ("Mode" 2) it switches on, at its start, only the set-up
 // child named like "LoadingLevel", whose route controller then spawns the bus. A child tagged
-// "Map0 (1)" serves every mission its comma-separated name lists.
+// "Map0 (1)" serves every mission its comma-separated name lists. The free mode's own
+// interface (its speed read-out) shows in free mode only.
 
 #include <vector>
 
@@ -15,6 +16,7 @@ class LevelSelector : public Behaviour {
  public:
   Ref<SceneObject> camera1;
   std::vector<Ref<SceneObject>> spawnPoint;
+  Ref<SceneObject> freeModeHud;
 
   // Run-time state, never read from a scene file.
   Ref<SceneObject> bus;  // the bus spawned here in free mode
@@ -32,6 +34,7 @@ class LevelSelector : public Behaviour {
     t.name("LevelSelector");
     t.field("camera1", &LevelSelector::camera1);
     t.field("spawnPoint", &LevelSelector::spawnPoint);
+    t.field("freeModeHud", &LevelSelector::freeModeHud);
     t.op("FreeRestart", &LevelSelector::FreeRestart);
     t.check(&LevelSelector::checkSetUps);
   }

@@ -6,6 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
+#include <string>
+
 #include "frontend/front_end.h"
 #include "frontend/input_feed.h"
 #include "frontend/virtual_display.h"
@@ -16,6 +19,7 @@
 #include "platform/rendering.h"
 #include "platform/scene_manager.h"
 #include "platform/ui.h"
+#include "playing/playthrough.h"
 #include "profile/database.h"
 #include "support/content_dir.h"
 #include "support/game_engine.h"
@@ -436,4 +440,69 @@ TEST_F(WindowTest, TheFirstPictureOfTheCityShowsTheBusAndNoHornHint) {
   EXPECT_GT(share(*shot, 270, 145, 370, 170, Looks::Light), 0.8);
   // Beside the horn button, where the hint's white letters stood, hardly a light pixel.
   EXPECT_LT(share(*shot, 100, 312, 230, 328, Looks::Light), 0.02);
+}
+
+// Free mode has no route, and once had no read-out: its own shows the bus's speed as the
+// held key drives it.
+TEST_F(WindowTest, FreeModeShowsTheSpeedOfTheBusTheKeysDrive) {
+  REQUIRE_VIRTUAL_DISPLAY();
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "xdotool is missing (package xdotool)";
+  auto engine = gameEngineOn(content.path());
+  auto front = open(*engine,
+                    "2 click FirstRun/FirstScreen/Start\n3 click Canvas/DailyReward/Close\n"
+                    "4 click Canvas/MainScreen/Missions\n5 click Canvas/LevelMenu/Tabs/PageFree\n"
+                    "6 click Canvas/LevelMenu/FreeMaps/FreeMode\n");
+  ASSERT_TRUE(front);
+  ASSERT_TRUE(engine->scenes().loadNow("0-Menu"));
+  const std::string speed = "FreeModeHud/Speedometer/Speed";
+  for (int i = 0; i < 400 && !placedAt(*engine, speed); ++i) front->frame();
+  ASSERT_TRUE(placedAt(*engine, speed)) << "free mode shows no speed";
+  EXPECT_EQ(engine->world().find(speed)->getComponent<Text>()->text, "0");
+
+  const std::string key = "xdotool search --sync --name '^citybus$' windowfocus --sync %1 key";
+  ASSERT_EQ(std::system((key + "down w").c_str()), 0);
+  for (int i = 0; i < 60; ++i) front->frame();
+  front->captureNextFrame();
+  front->frame();
+  ASSERT_EQ(std::system((key + "up w").c_str()), 0);
+  const int kmh = std::stoi(engine->world().find(speed)->getComponent<Text>()->text);
+  EXPECT_GT(kmh, 5);
+  // Its digits are drawn, light on the dark plate.
+  const ScreenRect r = placedAt(*engine, speed)->rect;
+  EXPECT_GT(share(*front->captured(), int(r.x), int(r.y), int(r.x + r.width), int(r.y + r.height),
+                  Looks::Light), 0.005);
+  EXPECT_FALSE(front->failed());
+}
+
+// Rolling to a standstill just short of the first stop's box, the bus is told to pull forward;
+// beside that cue the distance is the straight one to the stop to the metre, not the way along
+// the roads rounded to tens, which said 0.
+TEST_F(WindowTest, BesidePullForwardTheDistanceIsTheMetresToTheStop) {
+  REQUIRE_VIRTUAL_DISPLAY();
+  auto engine = gameEngineOn(content.path());
+  auto front = open(*engine);
+  ASSERT_TRUE(front);
+  Playthrough play(*engine);
+  play.addDriver();
+  PlayRequest mission{PlayRequest::Kind::Mission, 1};
+  mission.unlock = true;
+  ASSERT_FALSE(play.prepare(mission));
+  ASSERT_TRUE(play.open(mission));
+  const std::string hud = "Selector/1/Hud/";
+  CurrentRoute& routes = CurrentRoute::of(*engine);
+  int seen = 0;
+  for (int i = 0; i < 1200 && seen < 3; ++i) {
+    front->frame();
+    auto status = routes.status();
+    if (!status || !status->zone || !engine->world().find(hud + "PullForward")) continue;
+    ++seen;
+    Vec3 d = status->zone->object->transform().position() - status->bus->transform().position();
+    d.y = 0;
+    const std::string shown = engine->world().find(hud + "Route/Distance")->getComponent<Text>()->text;
+    EXPECT_NE(shown, "0");
+    EXPECT_NEAR(std::stoi(shown), d.length(), 0.5f) << shown << " metres shown";
+  }
+  EXPECT_EQ(seen, 3) << "the bus was never told to pull forward";
+  EXPECT_FALSE(front->failed());
 }

@@ -168,9 +168,11 @@ def city_scene(city):
                      extra=[comp("BackDownCounterScript", startPoint=base + "/StartPoint")]),
             ] + _readout(base) + [_map(base)]),
         ], active=False))
+    objects.append(_free_mode_hud())
     objects.append(node("Selector", [
         comp("LevelSelector", camera1="FreeCamera",
-             spawnPoint=["SpawnPoints/Spawn%d" % (i + 1) for i in range(len(city.spawns))]),
+             spawnPoint=["SpawnPoints/Spawn%d" % (i + 1) for i in range(len(city.spawns))],
+             freeModeHud="FreeModeHud"),
         comp("MeshRenderer", mesh="selector_marker", materials=["Materials/StartMarker"]),
     ], setups))
     objects.append(dil())
@@ -190,24 +192,44 @@ CUES = [("SlowDown", "SLOW DOWN", (1, 0.6, 0.15, 1)), ("TurnTheBus", "TURN THE B
         ("InLane", "STOP IN THE LANE", (1, 1, 1, 1))]
 
 
+READOUT_PANEL = [0, 0, 0, 0.45]
+LABEL_COLOUR = (0.85, 0.9, 1, 1)
+
+
+def _speedometer(rect, extra=None):
+    return node("Speedometer", [layout(*rect)] + (extra or []), [
+        text("Speed", "", ((0.04, 0.0), (0.5, 1)), 30),
+        text("SpeedLabel", "KM/H", ((0.5, 0.0), (0.96, 1)), 22, LABEL_COLOUR),
+    ])
+
+
+def _free_mode_hud():
+    """Free mode has no route, so no set-up's read-out: its own shows the speed alone, at the
+    top left where a mission's read-out begins, on a plate of its own. The level selector
+    shows it in free mode."""
+    hud = "FreeModeHud/"
+    return node("FreeModeHud", [comp("Canvas", sortOrder=0)], [
+        _speedometer(((0.01, 0.89), (0.25, 0.98)), [comp("Image", color=READOUT_PANEL)]),
+        node("Readout", [comp("DrivingReadout", selector="Selector",
+                              speed=hud + "Speedometer/Speed")]),
+    ], active=False)
+
+
 def _readout(base):
     """The driving read-out: the stop asked for, the distance to it along the roads and the
     speed (top left), and the cue at the stop (middle). The read-out writes
     the numbers; the words beside them are texts of their own, so that the language table
     translates them."""
     hud = base + "/Hud/"
-    panel = [0, 0, 0, 0.45]
+    panel = READOUT_PANEL
     nodes = [
         node("Route", [layout((0.01, 0.72), (0.25, 0.98)), comp("Image", color=panel)], [
-            text("StopLabel", "STOP", ((0.04, 0.68), (0.5, 0.98)), 22, (0.85, 0.9, 1, 1)),
+            text("StopLabel", "STOP", ((0.04, 0.68), (0.5, 0.98)), 22, LABEL_COLOUR),
             text("Stop", "", ((0.5, 0.68), (0.96, 0.98)), 30),
             text("Distance", "", ((0.04, 0.36), (0.5, 0.66)), 30),
-            text("DistanceLabel", "METRES", ((0.5, 0.36), (0.96, 0.66)), 22, (0.85, 0.9, 1, 1)),
+            text("DistanceLabel", "METRES", ((0.5, 0.36), (0.96, 0.66)), 22, LABEL_COLOUR),
         ]),
-        node("Speedometer", [layout((0.01, 0.72), (0.25, 0.81))], [
-            text("Speed", "", ((0.04, 0.0), (0.5, 1)), 30),
-            text("SpeedLabel", "KM/H", ((0.5, 0.0), (0.96, 1)), 22, (0.85, 0.9, 1, 1)),
-        ]),
+        _speedometer(((0.01, 0.72), (0.25, 0.81))),
     ]
     for name, words, colour in CUES:
         nodes.append(node(name, [layout((0.3, 0.62), (0.7, 0.73)), comp("Image", color=panel)], [
