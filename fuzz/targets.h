@@ -11,7 +11,8 @@
 
 namespace citybus::fuzz {
 
-// The bytes as a scene file: read, built, brought to life and run for one frame.
+// The bytes as a scene file: read (the quick reader giving what the strict one gives, when it
+// gives anything), built, brought to life and run for one frame.
 int sceneFile(const std::uint8_t* data, std::size_t size);
 // The bytes as a template file, instantiated into an empty scene and run for one frame.
 int templateFile(const std::uint8_t* data, std::size_t size);
