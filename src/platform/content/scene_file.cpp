@@ -1,5 +1,6 @@
 #include "platform/scene_file.h"
 
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <map>
@@ -72,25 +73,48 @@ std::string ContentLoader::textPath(std::string_view textName) const {
   return dir_ + "/text/" + std::string(textName) + ".txt";
 }
 
+namespace {
+
+// The whole of a file, read at once into a string of its size rather than through a growing
+// stream and a copy of it (a scene file is half a megabyte); nothing when it cannot be read.
+std::optional<std::string> wholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::error_code ec;
+  const std::uintmax_t size =
+      std::filesystem::is_regular_file(path, ec) ? std::filesystem::file_size(path, ec) : 0;
+  std::string text;
+  if (!ec && size > 0) {
+    text.resize(static_cast<size_t>(size));
+    in.read(text.data(), static_cast<std::streamsize>(size));
+    text.resize(static_cast<size_t>(in.gcount()));
+  }
+  // Whatever follows: all of a file whose size is not known, or what one gained meanwhile.
+  if (in) {
+    std::stringstream rest;
+    rest << in.rdbuf();
+    text += rest.str();
+  }
+  if (in.bad()) return std::nullopt;
+  return text;
+}
+
+}  // namespace
+
 std::string ContentLoader::readText(std::string_view textName) const {
   const std::string path = textPath(textName);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ContentError({{path, "", "cannot be read"}});
-  std::stringstream buf;
-  buf << in.rdbuf();
-  std::string text = buf.str();
+  std::optional<std::string> read = wholeFile(path);
+  if (!read) throw ContentError({{path, "", "cannot be read"}});
+  std::string text = std::move(*read);
   if (size_t bad = firstBadUtf8(text); bad != std::string_view::npos)
     throw ContentError({{path, "", "is not UTF-8 text (byte " + std::to_string(bad) + ")"}});
   return text;
 }
 
 std::shared_ptr<const ParsedFile> ContentLoader::parse(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ContentError({{path, "", "cannot be read"}});
-  std::stringstream buf;
-  buf << in.rdbuf();
-  if (in.bad()) throw ContentError({{path, "", "cannot be read"}});
-  return parseText(path, buf.str());
+  std::optional<std::string> text = wholeFile(path);
+  if (!text) throw ContentError({{path, "", "cannot be read"}});
+  return parseText(path, *text);
 }
 
 std::shared_ptr<const ParsedFile> ContentLoader::parseScene(std::string_view sceneName) const {
