@@ -10,6 +10,7 @@
 #include "ads/ad_calls.h"
 #include "frontend/ad_view.h"
 #include "frontend/front_end.h"
+#include "frontend/game_window.h"
 #include "frontend/input_feed.h"
 #include "frontend/virtual_display.h"
 #include "mission/route_status.h"
@@ -27,8 +28,6 @@ using namespace citybus;
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 360;
-constexpr float kFrame = 0.05f;
 // Past the first-run screen, the daily reward and the cross-promotion window, as they come.
 constexpr const char* kIntoTheMenu =
     "1 click Consent/Panel/Accept\n2 click FirstRun/FirstScreen/Start\n"
@@ -43,41 +42,10 @@ bool isBadge(const Texture& t, int x, int y) {
   return p[0] > 230 && p[1] > 190 && p[1] < 240 && p[2] < 60;
 }
 
-class AdWindow : public ::testing::Test {
+class AdWindow : public GameWindow {
  protected:
-  void SetUp() override { content.copyFrom(CITYBUS_CONTENT_DIR); }
-
   // The game from its start-up scene, with `script` after the steps into the menu.
-  bool start(const std::string& script) {
-    engine = gameEngineOn(content.path());
-    FrontEndOptions o;
-    o.window.width = kWidth;
-    o.window.height = kHeight;
-    o.window.vsync = false;
-    o.fixedFrameTime = kFrame;
-    content.write("input.txt", kIntoTheMenu + script);
-    std::vector<std::string> errors;
-    o.script = readInputScript(content.path("input.txt"), errors);
-    EXPECT_TRUE(errors.empty()) << errors.front();
-    front = std::make_unique<FrontEnd>(*engine, o);
-    if (auto why = front->open()) {
-      ADD_FAILURE() << *why;
-      return false;
-    }
-    VirtualDisplay::keepGraphicsDriverLoaded();
-    return engine->scenes().loadNow(engine->scenes().nameAt(0));
-  }
-  // Runs frames until `done` holds, for at most `seconds`; whether it held.
-  bool runUntil(const std::function<bool()>& done, float seconds) {
-    for (int i = 0; i < static_cast<int>(seconds / kFrame); ++i) {
-      if (done()) return true;
-      front->frame();
-    }
-    return done();
-  }
-  void runFor(float seconds) {
-    for (int i = 0; i < static_cast<int>(seconds / kFrame); ++i) front->frame();
-  }
+  bool start(const std::string& script) { return GameWindow::start(kIntoTheMenu + script); }
   bool covered() { return engine->service<AdDisplay>().covered(); }
   std::shared_ptr<Texture> shot() {
     front->captureNextFrame();
@@ -88,10 +56,6 @@ class AdWindow : public ::testing::Test {
     SceneObject* o = engine->world().find("Canvas/FreeGold/Window/Offer" + std::to_string(n));
     return o ? o->getComponent<Button>() : nullptr;
   }
-
-  ContentDir content;
-  std::unique_ptr<Engine> engine;
-  std::unique_ptr<FrontEnd> front;
 };
 
 TEST_F(AdWindow, TheInterstitialAfterAWinCoversTheWindowHoldsTheInputAndClosesItself) {

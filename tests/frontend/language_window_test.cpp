@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/front_end.h"
+#include "frontend/game_window.h"
 #include "frontend/virtual_display.h"
 #include "localisation/dil.h"
 #include "platform/engine.h"
@@ -16,7 +17,6 @@ using namespace citybus;
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 360;
 // The main screen's title, (0.2, 0.78) to (0.8, 0.92) of the screen.
 constexpr int kX0 = 128, kY0 = 29, kX1 = 512, kY1 = 79;
 
@@ -25,7 +25,7 @@ int differing(const Texture& a, const Texture& b) {
   int count = 0;
   for (int y = kY0; y < kY1; ++y)
     for (int x = kX0; x < kX1; ++x) {
-      size_t at = (static_cast<size_t>(y) * kWidth + x) * 4;
+      size_t at = (static_cast<size_t>(y) * a.width() + x) * 4;
       for (int c = 0; c < 3; ++c)
         if (std::abs(a.pixels()[at + c] - b.pixels()[at + c]) > 40) {
           ++count;
@@ -35,39 +35,20 @@ int differing(const Texture& a, const Texture& b) {
   return count;
 }
 
-class LanguageWindow : public ::testing::Test {
+class LanguageWindow : public GameWindow {
  protected:
   void SetUp() override {
     REQUIRE_VIRTUAL_DISPLAY();
-    content.copyFrom(CITYBUS_CONTENT_DIR);
+    GameWindow::SetUp();
     engine = gameEngineOn(content.path());
-    FrontEndOptions o;
-    o.window.width = kWidth;
-    o.window.height = kHeight;
-    o.window.vsync = false;
-    o.fixedFrameTime = 0.05f;
-    content.write("input.txt", "2 click FirstRun/FirstScreen/Start\n3 click Canvas/DailyReward/Close\n");
-    std::vector<std::string> errors;
-    o.script = readInputScript(content.path("input.txt"), errors);
-    ASSERT_TRUE(errors.empty()) << errors.front();
-    front = std::make_unique<FrontEnd>(*engine, o);
-    auto why = front->open();
-    ASSERT_FALSE(why) << *why;
-    VirtualDisplay::keepGraphicsDriverLoaded();
+    front = open(*engine, "2 click FirstRun/FirstScreen/Start\n3 click Canvas/DailyReward/Close\n");
+    ASSERT_TRUE(front);
     ASSERT_TRUE(engine->scenes().loadNow("0-Menu"));
     for (int i = 0; i < 60; ++i) front->frame();
     title = engine->world().find("Canvas/MainScreen/Title")->getComponent<Text>();
     ASSERT_TRUE(title);
   }
-  std::shared_ptr<Texture> shot() {
-    front->captureNextFrame();
-    front->frame();
-    return front->captured();
-  }
 
-  ContentDir content;
-  std::unique_ptr<Engine> engine;
-  std::unique_ptr<FrontEnd> front;
   Text* title = nullptr;
 };
 

@@ -16,6 +16,7 @@
 #include "ads/ad_calls.h"
 #include "ads/cp_manager.h"
 #include "frontend/front_end.h"
+#include "frontend/game_window.h"
 #include "frontend/virtual_display.h"
 #include "platform/application.h"
 #include "platform/engine.h"
@@ -31,9 +32,6 @@ using nlohmann::json;
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 360;
-constexpr float kFrame = 0.05f;
-
 struct Rgb {
   int r, g, b;
 };
@@ -45,42 +43,13 @@ bool near(Rgb a, Rgb b) {
   return std::abs(a.r - b.r) < 30 && std::abs(a.g - b.g) < 30 && std::abs(a.b - b.b) < 30;
 }
 
-class StartWindow : public ::testing::Test {
+class StartWindow : public GameWindow {
  protected:
-  void SetUp() override { content.copyFrom(CITYBUS_CONTENT_DIR); }
-
   // The game from its start-up scene in a window, with `script` as the player's input.
   bool start(const std::string& script, bool agreed = false) {
-    engine = gameEngineOn(content.path());
-    if (agreed) engine->service<KeyValueStore>().setInt("PolicyAgreed", 1);
-    FrontEndOptions o;
-    o.window.width = kWidth;
-    o.window.height = kHeight;
-    o.window.vsync = false;
-    o.fixedFrameTime = kFrame;
-    content.write("input.txt", script);
-    std::vector<std::string> errors;
-    o.script = readInputScript(content.path("input.txt"), errors);
-    EXPECT_TRUE(errors.empty()) << errors.front();
-    front = std::make_unique<FrontEnd>(*engine, o);
-    if (auto why = front->open()) {
-      ADD_FAILURE() << *why;
-      return false;
-    }
-    VirtualDisplay::keepGraphicsDriverLoaded();
-    return engine->scenes().loadNow(engine->scenes().nameAt(0));
-  }
-  bool runUntil(const std::function<bool()>& done, float seconds) {
-    for (int i = 0; i < static_cast<int>(seconds / kFrame); ++i) {
-      if (done()) return true;
-      front->frame();
-    }
-    return done();
-  }
-  std::shared_ptr<Texture> shot() {
-    front->captureNextFrame();
-    front->frame();
-    return front->captured();
+    return GameWindow::start(script, [&](Engine& e) {
+      if (agreed) e.service<KeyValueStore>().setInt("PolicyAgreed", 1);
+    });
   }
   // Where an element was last drawn.
   ScreenRect rectOf(const std::string& path) {
@@ -89,9 +58,6 @@ class StartWindow : public ::testing::Test {
       if (o && e.object.get() == o) return e.rect;
     ADD_FAILURE() << "\"" << path << "\" is not on the screen";
     return {};
-  }
-  void runFor(float seconds) {
-    for (int i = 0; i < static_cast<int>(seconds / kFrame); ++i) front->frame();
   }
   std::string scene() { return engine->scenes().activeName(); }
   // A real click of the mouse at the middle of an element, through the window's own events.
@@ -102,7 +68,6 @@ class StartWindow : public ::testing::Test {
                   static_cast<int>(r.x + r.width / 2), static_cast<int>(r.y + r.height / 2));
     ASSERT_EQ(std::system(command), 0) << command;
   }
-
   // A real press of a key on the focused window.
   void key(const char* name) {
     const std::string command = std::string("xdotool search --sync --name '^citybus$' "
@@ -117,10 +82,6 @@ class StartWindow : public ::testing::Test {
       if (o && e.object.get() == o) return true;
     return false;
   }
-
-  ContentDir content;
-  std::unique_ptr<Engine> engine;
-  std::unique_ptr<FrontEnd> front;
 };
 
 bool haveXdotool() { return std::system("command -v xdotool >/dev/null 2>&1") == 0; }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "frontend/front_end.h"
+#include "frontend/game_window.h"
 #include "frontend/input_feed.h"
 #include "frontend/virtual_display.h"
 #include "mission/route_status.h"
@@ -33,8 +34,6 @@ using nlohmann::json;
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 360;
-
 enum class Looks { Sky, Grey, Light, Other };
 
 Looks classOf(const Texture& t, int x, int y) {
@@ -54,40 +53,12 @@ double share(const Texture& t, int x0, int y0, int x1, int y1, Looks looks) {
   return all ? double(hits) / all : 0;
 }
 
-// The real content, in a scratch folder of its own.
-class WindowTest : public ::testing::Test {
- protected:
-  void SetUp() override { content.copyFrom(CITYBUS_CONTENT_DIR); }
-
-  std::unique_ptr<FrontEnd> open(Engine& engine, const std::string& script = "",
-                                 long frames = 0) {
-    FrontEndOptions o;
-    o.frames = frames;
-    o.window.width = kWidth;
-    o.window.height = kHeight;
-    o.window.vsync = false;
-    o.fixedFrameTime = 0.05f;
-    if (!script.empty()) {
-      content.write("input.txt", script);
-      std::vector<std::string> errors;
-      o.script = readInputScript(content.path("input.txt"), errors);
-      EXPECT_TRUE(errors.empty()) << errors.front();
-    }
-    auto front = std::make_unique<FrontEnd>(engine, o);
-    auto why = front->open();
-    EXPECT_FALSE(why) << *why;
-    VirtualDisplay::keepGraphicsDriverLoaded();
-    return why ? nullptr : std::move(front);
-  }
-
-  ContentDir content;
-};
+class WindowTest : public GameWindow {};
 
 TEST_F(WindowTest, TheMenuShowsSkyTurntableAndBusWhereTheCameraPutsThem) {
   REQUIRE_VIRTUAL_DISPLAY();
-  auto engine = gameEngineOn(content.path());
-  auto front =
-      open(*engine, "2 click FirstRun/FirstScreen/Start\n3 click Canvas/DailyReward/Close\n");
+  engine = gameEngineOn(content.path());
+  front = open(*engine, "2 click FirstRun/FirstScreen/Start\n3 click Canvas/DailyReward/Close\n");
   ASSERT_TRUE(front);
   ASSERT_TRUE(engine->scenes().loadNow("0-Menu"));
   for (int i = 0; i < 60; ++i) front->frame();
@@ -116,10 +87,10 @@ TEST_F(WindowTest, TheMenuShowsSkyTurntableAndBusWhereTheCameraPutsThem) {
 // Through the menu's own buttons, as a player goes.
 TEST_F(WindowTest, ClicksOpenTheMissionThroughTheLoadingBarAndTheBusDrivesOnVertical) {
   REQUIRE_VIRTUAL_DISPLAY();
-  auto engine = gameEngineOn(content.path());
-  auto front = open(*engine,
-                    "2 click FirstRun/FirstScreen/Start\n3 click Canvas/DailyReward/Close\n"
-                    "4 click Canvas/MainScreen/Missions\n5 click Canvas/LevelMenu/Missions/1\n");
+  engine = gameEngineOn(content.path());
+  front = open(*engine,
+               "2 click FirstRun/FirstScreen/Start\n3 click Canvas/DailyReward/Close\n"
+               "4 click Canvas/MainScreen/Missions\n5 click Canvas/LevelMenu/Missions/1\n");
   ASSERT_TRUE(front);
   ASSERT_TRUE(engine->scenes().loadNow("0-Menu"));
   CurrentRoute& routes = CurrentRoute::of(*engine);
@@ -178,10 +149,10 @@ const PlacedElement* placedAt(Engine& engine, std::string_view path) {
 // the pause panel again, and opens it, and the mission's buttons stay on the screen.
 TEST_F(WindowTest, EscAfterPauseResumesTheMissionAndEscPausesIt) {
   REQUIRE_VIRTUAL_DISPLAY();
-  auto engine = gameEngineOn(content.path());
-  auto front = open(*engine,
-                    "2 click FirstRun/FirstScreen/Start\n3 click Canvas/DailyReward/Close\n"
-                    "4 click Canvas/MainScreen/Missions\n5 click Canvas/LevelMenu/Missions/1\n");
+  engine = gameEngineOn(content.path());
+  front = open(*engine,
+               "2 click FirstRun/FirstScreen/Start\n3 click Canvas/DailyReward/Close\n"
+               "4 click Canvas/MainScreen/Missions\n5 click Canvas/LevelMenu/Missions/1\n");
   ASSERT_TRUE(front);
   ASSERT_TRUE(engine->scenes().loadNow("0-Menu"));
   CurrentRoute& routes = CurrentRoute::of(*engine);
@@ -228,8 +199,8 @@ TEST_F(WindowTest, EscAfterPauseResumesTheMissionAndEscPausesIt) {
 // (its pixels come in two-by-two blocks), a shorter way into thicker fog, without windows.
 TEST_F(WindowTest, TheLowestQualityDrawsTheCityCoarserAndNearerThanTheHighest) {
   REQUIRE_VIRTUAL_DISPLAY();
-  auto engine = gameEngineOn(content.path());
-  auto front = open(*engine);
+  engine = gameEngineOn(content.path());
+  front = open(*engine);
   ASSERT_TRUE(front);
   ASSERT_TRUE(engine->scenes().loadNow("SEHIR GUNDUZ"));
   auto shoot = [&](int level) {
@@ -259,12 +230,12 @@ TEST_F(WindowTest, TheLowestQualityDrawsTheCityCoarserAndNearerThanTheHighest) {
 // A free map's card answers a press anywhere on it, its padlock too.
 TEST_F(WindowTest, APressOnAFreeMapsPadlockOpensItsBuyingScreen) {
   REQUIRE_VIRTUAL_DISPLAY();
-  auto engine = gameEngineOn(content.path());
+  engine = gameEngineOn(content.path());
   Database::Instance().addLevel("5");
   Database::Instance().Gold(500);
-  auto front = open(*engine,
-                    "2 click FirstRun/FirstScreen/Start\n3 click Canvas/DailyReward/Close\n"
-                    "4 click Canvas/MainScreen/Missions\n5 click Canvas/LevelMenu/Tabs/PageFree\n");
+  front = open(*engine,
+               "2 click FirstRun/FirstScreen/Start\n3 click Canvas/DailyReward/Close\n"
+               "4 click Canvas/MainScreen/Missions\n5 click Canvas/LevelMenu/Tabs/PageFree\n");
   ASSERT_TRUE(front);
   ASSERT_TRUE(engine->scenes().loadNow("0-Menu"));
   const PlacedElement* lock = nullptr;
@@ -306,8 +277,8 @@ TEST_F(WindowTest, APressReachesTheTopmostShownButtonOnly) {
   json camera = json::parse(R"({"name": "Camera", "components": [{"type": "Camera"}]})");
   content.scene("Presses", json{{"objects", {camera, flags, shown, hidden, off}}}.dump());
 
-  auto engine = gameEngineOn(content.path());
-  auto front = open(*engine, "2 tap 160 180\n3 tap 480 180\n");
+  engine = gameEngineOn(content.path());
+  front = open(*engine, "2 tap 160 180\n3 tap 480 180\n");
   ASSERT_TRUE(front);
   ASSERT_TRUE(engine->scenes().loadNow("Presses"));
   for (int i = 0; i < 5; ++i) front->frame();
@@ -325,8 +296,8 @@ TEST_F(WindowTest, APressReachesTheTopmostShownButtonOnly) {
 // naming the step, so that a screenshot never quietly shows the screen before it.
 TEST_F(WindowTest, AStepTheFrameCountCutsOffFailsTheRun) {
   REQUIRE_VIRTUAL_DISPLAY();
-  auto engine = gameEngineOn(content.path());
-  auto front = open(*engine, "2 click FirstRun/FirstScreen/Start\n500 tap 10 10\n", 20);
+  engine = gameEngineOn(content.path());
+  front = open(*engine, "2 click FirstRun/FirstScreen/Start\n500 tap 10 10\n", 20);
   ASSERT_TRUE(front);
   ASSERT_TRUE(engine->scenes().loadNow("0-Menu"));
   log::clear();
@@ -344,8 +315,8 @@ TEST_F(WindowTest, AStepTheFrameCountCutsOffFailsTheRun) {
 // The car kit's demo: held keys drive its car, and the speedometer and the read-outs show.
 TEST_F(WindowTest, TheCarKitDemoDrivesOnHeldKeysUnderItsSpeedometerAndReadOuts) {
   REQUIRE_VIRTUAL_DISPLAY();
-  auto engine = gameEngineOn(content.path());
-  auto front = open(*engine, "10 key w down\n40 key d down\n50 key d up\n");
+  engine = gameEngineOn(content.path());
+  front = open(*engine, "10 key w down\n40 key d down\n50 key d up\n");
   ASSERT_TRUE(front);
   ASSERT_TRUE(engine->scenes().loadNow("CarKit Demo"));
   front->frame();
@@ -375,8 +346,8 @@ TEST_F(WindowTest, TheCarKitDemoDrivesOnHeldKeysUnderItsSpeedometerAndReadOuts) 
 // wheels squeal, while the computer-driven cars go round.
 TEST_F(WindowTest, TheCarKitDemoShowsTheAICarsAndSkidMarksBehindAHardTurn) {
   REQUIRE_VIRTUAL_DISPLAY();
-  auto engine = gameEngineOn(content.path());
-  auto front = open(*engine, "1 key w down\n1 key d down\n");
+  engine = gameEngineOn(content.path());
+  front = open(*engine, "1 key w down\n1 key d down\n");
   ASSERT_TRUE(front);
   ASSERT_TRUE(engine->scenes().loadNow("CarKit Demo"));
   size_t squeals = 0;
@@ -420,10 +391,10 @@ TEST_F(WindowTest, TheCarKitDemoShowsTheAICarsAndSkidMarksBehindAHardTurn) {
 // its start hides. The first picture of the city is the set-up one.
 TEST_F(WindowTest, TheFirstPictureOfTheCityShowsTheBusAndNoHornHint) {
   REQUIRE_VIRTUAL_DISPLAY();
-  auto engine = gameEngineOn(content.path());
-  auto front = open(*engine,
-                    "2 click FirstRun/FirstScreen/Start\n3 click Canvas/DailyReward/Close\n"
-                    "4 click Canvas/MainScreen/Missions\n5 click Canvas/LevelMenu/Missions/1\n");
+  engine = gameEngineOn(content.path());
+  front = open(*engine,
+               "2 click FirstRun/FirstScreen/Start\n3 click Canvas/DailyReward/Close\n"
+               "4 click Canvas/MainScreen/Missions\n5 click Canvas/LevelMenu/Missions/1\n");
   ASSERT_TRUE(front);
   ASSERT_TRUE(engine->scenes().loadNow("0-Menu"));
   std::shared_ptr<Texture> shot;
@@ -448,11 +419,11 @@ TEST_F(WindowTest, FreeModeShowsTheSpeedOfTheBusTheKeysDrive) {
   REQUIRE_VIRTUAL_DISPLAY();
   if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "xdotool is missing (package xdotool)";
-  auto engine = gameEngineOn(content.path());
-  auto front = open(*engine,
-                    "2 click FirstRun/FirstScreen/Start\n3 click Canvas/DailyReward/Close\n"
-                    "4 click Canvas/MainScreen/Missions\n5 click Canvas/LevelMenu/Tabs/PageFree\n"
-                    "6 click Canvas/LevelMenu/FreeMaps/FreeMode\n");
+  engine = gameEngineOn(content.path());
+  front = open(*engine,
+               "2 click FirstRun/FirstScreen/Start\n3 click Canvas/DailyReward/Close\n"
+               "4 click Canvas/MainScreen/Missions\n5 click Canvas/LevelMenu/Tabs/PageFree\n"
+               "6 click Canvas/LevelMenu/FreeMaps/FreeMode\n");
   ASSERT_TRUE(front);
   ASSERT_TRUE(engine->scenes().loadNow("0-Menu"));
   const std::string speed = "FreeModeHud/Speedometer/Speed";
@@ -480,8 +451,8 @@ TEST_F(WindowTest, FreeModeShowsTheSpeedOfTheBusTheKeysDrive) {
 // the roads rounded to tens, which said 0.
 TEST_F(WindowTest, BesidePullForwardTheDistanceIsTheMetresToTheStop) {
   REQUIRE_VIRTUAL_DISPLAY();
-  auto engine = gameEngineOn(content.path());
-  auto front = open(*engine);
+  engine = gameEngineOn(content.path());
+  front = open(*engine);
   ASSERT_TRUE(front);
   Playthrough play(*engine);
   play.addDriver();

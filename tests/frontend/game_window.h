@@ -1,0 +1,85 @@
+#pragma once
+// The windowed tests' set-up: the real content in a scratch folder of its own, and the game in
+// a small window under the virtual display, with a fixed frame time and an input script as the
+// player's input.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frontend/front_end.h"
+#include "frontend/input_script.h"
+#include "frontend/virtual_display.h"
+#include "platform/engine.h"
+#include "platform/scene_manager.h"
+#include "support/content_dir.h"
+#include "support/game_engine.h"
+
+class GameWindow : public ::testing::Test {
+ protected:
+  static constexpr int kWidth = 640, kHeight = 360;
+  static constexpr float kFrame = 0.05f;
+
+  void SetUp() override { content.copyFrom(CITYBUS_CONTENT_DIR); }
+
+  // A window on `engine` with `script` as the player's input (none when empty), ending after
+  // `frames` frames (0: when the test stops it); null, with the test failed, when it does not
+  // open.
+  std::unique_ptr<citybus::FrontEnd> open(citybus::Engine& on, const std::string& script = "",
+                                          long frames = 0) {
+    citybus::FrontEndOptions o;
+    o.frames = frames;
+    o.window.width = kWidth;
+    o.window.height = kHeight;
+    o.window.vsync = false;
+    o.fixedFrameTime = kFrame;
+    if (!script.empty()) {
+      content.write("input.txt", script);
+      std::vector<std::string> errors;
+      o.script = citybus::readInputScript(content.path("input.txt"), errors);
+      EXPECT_TRUE(errors.empty()) << errors.front();
+    }
+    auto window = std::make_unique<citybus::FrontEnd>(on, o);
+    if (auto why = window->open()) {
+      ADD_FAILURE() << *why;
+      return nullptr;
+    }
+    VirtualDisplay::keepGraphicsDriverLoaded();
+    return window;
+  }
+
+  // The game from its start-up scene in a window of its own (`engine`, `front`); `prepare`
+  // sets the engine up before the window opens.
+  bool start(const std::string& script,
+             const std::function<void(citybus::Engine&)>& prepare = nullptr) {
+    engine = gameEngineOn(content.path());
+    if (prepare) prepare(*engine);
+    front = open(*engine, script);
+    return front && engine->scenes().loadNow(engine->scenes().nameAt(0));
+  }
+
+  // Runs frames until `done` holds, for at most `seconds` of game time; whether it held.
+  bool runUntil(const std::function<bool()>& done, float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds / kFrame); ++i) {
+      if (done()) return true;
+      front->frame();
+    }
+    return done();
+  }
+  void runFor(float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds / kFrame); ++i) front->frame();
+  }
+  // The picture of the next frame.
+  std::shared_ptr<citybus::Texture> shot() {
+    front->captureNextFrame();
+    front->frame();
+    return front->captured();
+  }
+
+  ContentDir content;
+  std::unique_ptr<citybus::Engine> engine;
+  std::unique_ptr<citybus::FrontEnd> front;
+};
