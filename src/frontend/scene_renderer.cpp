@@ -322,7 +322,7 @@ void SceneRenderer::setFrameUniforms(const Program& p, const Mat4& viewProjectio
   glUniform3f(p.u.sunColor, l.sunColor.r, l.sunColor.g, l.sunColor.b);
   glUniform3f(p.u.ambient, l.ambientColor.r, l.ambientColor.g, l.ambientColor.b);
   glUniform3f(p.u.fogColor, l.fogColor.r, l.fogColor.g, l.fogColor.b);
-  glUniform1f(p.u.fogDensity, l.fogDensity * look_->fogDensity);
+  glUniform1f(p.u.fogDensity, std::max(0.0f, l.fogDensity * look_->fogDensity));
   if (!night_) return;
   // Without a headlight the cone points at nothing.
   Vec3 front{0, -1000, 0}, dir{0, 1, 0};

@@ -15,6 +15,10 @@ namespace {
 // program draws single objects and the instanced boxes of a city alike.
 // The sun and the ambient light are worked out per vertex: surfaces are flat-faced or gently
 // curved, so it looks the same, and a software renderer pays for every instruction per pixel.
+// For the same reason a pixel gets as few interpolated values as its variant needs: the position
+// comes relative to the eye, as the fog wants it; by day the colour comes already lit (a
+// triangle's vertices share one colour, so lighting it before or after the interpolation gives
+// the same); and the opacity, the same over a draw, is the uniform's.
 constexpr std::string_view kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -27,10 +31,17 @@ uniform vec4 uColor;
 uniform vec3 uSunDirection;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
-out vec3 vWorld;
+uniform vec3 uCamera;
+out vec3 vEye;
+#ifdef TEXTURED
 out vec2 vUv;
-out vec4 vBase;
+#endif
+#ifdef NIGHT
+out vec3 vBase;
 out vec3 vLight;
+#else
+out vec3 vLit;
+#endif
 #ifdef WINDOWS
 out float vWall;
 #endif
@@ -38,10 +49,18 @@ void main() {
   mat4 model = uModel * aInstance;
   vec4 world = model * vec4(aPosition, 1.0);
   vec3 n = normalize(mat3(model) * aNormal);
-  vWorld = world.xyz;
+  vEye = world.xyz - uCamera;
+#ifdef TEXTURED
   vUv = aUv;
-  vBase = uColor * vec4(aColor, 1.0);
-  vLight = uAmbient + uSunColor * max(dot(n, -uSunDirection), 0.0);
+#endif
+  vec3 base = uColor.rgb * aColor;
+  vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDirection), 0.0);
+#ifdef NIGHT
+  vBase = base;
+  vLight = light;
+#else
+  vLit = base * light;
+#endif
 #ifdef WINDOWS
   vWall = abs(n.y) < 0.3 ? 1.0 : 0.0;
 #endif
@@ -50,21 +69,27 @@ void main() {
 )";
 
 // Exponential fog, times a picture when TEXTURED; at NIGHT the bus's headlights as a cone of
-// light. The fog and the cone stay per pixel: they change across the large ground.
+// light. The fog and the cone stay per pixel: they change across the large ground. The fog
+// density is never negative (the renderer sees to it), so the fog needs no clamp.
 // With WINDOWS (buildings) walls get a grid of windows: glass by day, some of them lit by night.
 // The variants are compiled apart, since a software renderer pays for every branch.
 constexpr std::string_view kLitFragment = R"(
 precision mediump float;
-in vec3 vWorld;
+in vec3 vEye;
+#ifdef TEXTURED
 in vec2 vUv;
-in vec4 vBase;
+uniform sampler2D uTexture;
+#endif
+#ifdef NIGHT
+in vec3 vBase;
 in vec3 vLight;
+#else
+in vec3 vLit;
+#endif
 #ifdef WINDOWS
 in float vWall;
 #endif
-#ifdef TEXTURED
-uniform sampler2D uTexture;
-#endif
+uniform vec4 uColor;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform vec3 uCamera;
@@ -74,35 +99,46 @@ uniform vec3 uHeadlightDirection;
 #endif
 out vec4 fragColor;
 void main() {
-  vec4 base = vBase;
+  float alpha = uColor.a;
+#ifdef NIGHT
+  vec3 base = vBase;
 #ifdef TEXTURED
-  base *= texture(uTexture, vUv);
+  vec4 picture = texture(uTexture, vUv);
+  base *= picture.rgb;
+  alpha *= picture.a;
 #endif
   vec3 light = vLight;
-#ifdef NIGHT
-  vec3 toLamp = uHeadlightPosition - vWorld;
+  vec3 toLamp = uHeadlightPosition - (vEye + uCamera);
   float lampDistance = length(toLamp);
   float cone = dot(-toLamp / max(lampDistance, 0.001), uHeadlightDirection);
   light += vec3(1.0, 0.93, 0.75) * smoothstep(0.82, 0.95, cone) *
            clamp(1.0 - lampDistance / 45.0, 0.0, 1.0);
+  vec3 lit = base * light;
+#else
+  vec3 lit = vLit;
+#ifdef TEXTURED
+  vec4 picture = texture(uTexture, vUv);
+  lit *= picture.rgb;
+  alpha *= picture.a;
 #endif
-  vec3 lit = base.rgb * light;
+#endif
 #ifdef WINDOWS
-  if (vWall > 0.5 && vWorld.y > 1.5) {
-    vec2 at = vec2(vWorld.x + vWorld.z, vWorld.y) / vec2(3.0, 3.2);
+  vec3 world = vEye + uCamera;
+  if (vWall > 0.5 && world.y > 1.5) {
+    vec2 at = vec2(world.x + world.z, world.y) / vec2(3.0, 3.2);
     vec2 cell = fract(at);
     float window = step(0.25, cell.x) * step(cell.x, 0.75) * step(0.3, cell.y) * step(cell.y, 0.7);
 #ifdef NIGHT
     float on = step(0.45, fract(sin(dot(floor(at), vec2(12.9898, 78.233))) * 43758.5453));
     vec3 glass = mix(vec3(0.05, 0.06, 0.1), vec3(1.0, 0.85, 0.5), on);
 #else
-    vec3 glass = base.rgb * 0.35 * light + vec3(0.05, 0.07, 0.1);
+    vec3 glass = lit * 0.35 + vec3(0.05, 0.07, 0.1);
 #endif
     lit = mix(lit, glass, window);
   }
 #endif
-  float fog = 1.0 - exp(-uFogDensity * length(vWorld - uCamera));
-  fragColor = vec4(mix(lit, uFogColor, clamp(fog, 0.0, 1.0)), base.a);
+  float fog = 1.0 - exp(-uFogDensity * length(vEye));
+  fragColor = vec4(mix(lit, uFogColor, fog), alpha);
 }
 )";
 
