@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "ads/ad_calls.h"
@@ -107,18 +105,12 @@ TEST_F(AdWindow, WatchingTheHundredOfferToItsEndPaysAHundredAndOpensTheNext) {
 // A real click of the mouse on the card's button, through the window's own events.
 TEST_F(AdWindow, ARewardedVideoClosedEarlyPaysNothing) {
   REQUIRE_VIRTUAL_DISPLAY();
-  if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "xdotool is missing (package xdotool)";
+  if (!haveXdotool()) GTEST_SKIP() << "xdotool is missing (package xdotool)";
   ASSERT_TRUE(start("5 click Canvas/MainScreen/FreeGold\n9s click Canvas/FreeGold/Window/Offer1\n"));
   ASSERT_TRUE(runUntil([&] { return covered(); }, 20)) << "the video did not start";
   const int before = Database::Instance().Gold();
   runFor(1);
-  const ScreenRect skip = AdView::closeButton(kWidth, kHeight);
-  char command[200];
-  std::snprintf(command, sizeof command,
-                "xdotool search --sync --name '^citybus$' mousemove --window %%1 %d %d click 1",
-                static_cast<int>(skip.x + skip.width / 2), static_cast<int>(skip.y + skip.height / 2));
-  ASSERT_EQ(std::system(command), 0) << command;
+  click(AdView::closeButton(kWidth, kHeight));
   EXPECT_TRUE(runUntil([&] { return !covered(); }, 2)) << "the click skipped the video";
   runFor(6);
   EXPECT_EQ(Database::Instance().Gold(), before);

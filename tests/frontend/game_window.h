@@ -1,10 +1,12 @@
 #pragma once
 // The windowed tests' set-up: the real content in a scratch folder of its own, and the game in
 // a small window under the virtual display, with a fixed frame time and an input script as the
-// player's input.
+// player's input; and real clicks and keys through X (xdotool), as a player gives them.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +17,7 @@
 #include "frontend/virtual_display.h"
 #include "platform/engine.h"
 #include "platform/scene_manager.h"
+#include "platform/ui.h"
 #include "support/content_dir.h"
 #include "support/game_engine.h"
 
@@ -77,6 +80,23 @@ class GameWindow : public ::testing::Test {
     front->captureNextFrame();
     front->frame();
     return front->captured();
+  }
+
+  static bool haveXdotool() { return std::system("command -v xdotool >/dev/null 2>&1") == 0; }
+  // A real click of the mouse at the middle of `r`, through the window's own events.
+  static void click(const citybus::ScreenRect& r) {
+    char command[200];
+    std::snprintf(command, sizeof command,
+                  "xdotool search --sync --name '^citybus$' mousemove --window %%1 %d %d click 1",
+                  static_cast<int>(r.x + r.width / 2), static_cast<int>(r.y + r.height / 2));
+    ASSERT_EQ(std::system(command), 0) << command;
+  }
+  // Real keys on the window, given the focus first: `keys` as xdotool takes them ("key Escape",
+  // "keydown w").
+  static void press(const std::string& keys) {
+    const std::string command =
+        "xdotool search --sync --name '^citybus$' windowfocus --sync %1 " + keys;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
 
   ContentDir content;

@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -60,20 +59,6 @@ class StartWindow : public GameWindow {
     return {};
   }
   std::string scene() { return engine->scenes().activeName(); }
-  // A real click of the mouse at the middle of an element, through the window's own events.
-  void click(const ScreenRect& r) {
-    char command[200];
-    std::snprintf(command, sizeof command,
-                  "xdotool search --sync --name '^citybus$' mousemove --window %%1 %d %d click 1",
-                  static_cast<int>(r.x + r.width / 2), static_cast<int>(r.y + r.height / 2));
-    ASSERT_EQ(std::system(command), 0) << command;
-  }
-  // A real press of a key on the focused window.
-  void key(const char* name) {
-    const std::string command = std::string("xdotool search --sync --name '^citybus$' "
-                                            "windowfocus --sync %1 key ") + name;
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  }
   bool shows(const std::string& path) { return engine->world().find(path) != nullptr; }
   // Whether the element was drawn in the last picture.
   bool drawn(const std::string& path) {
@@ -83,8 +68,6 @@ class StartWindow : public GameWindow {
     return false;
   }
 };
-
-bool haveXdotool() { return std::system("command -v xdotool >/dev/null 2>&1") == 0; }
 
 TEST_F(StartWindow, TheConsentScreenAtFirstStartThenAcceptTheSplashAndTheMenu) {
   REQUIRE_VIRTUAL_DISPLAY();
@@ -257,7 +240,7 @@ TEST_F(StartWindow, EscClosesTheWindowOnTopOnly) {
   ASSERT_TRUE(start("1 click FirstRun/FirstScreen/Start\n2 click Canvas/DailyReward/Close\n", true));
   const std::string promotion = "Ads/CrossPromo/Window";
   ASSERT_TRUE(runUntil([&] { return drawn(promotion + "/Close"); }, 15));
-  key("Escape");
+  press("key Escape");
   ASSERT_TRUE(runUntil([&] { return !shows(promotion); }, 2)) << "Esc left the window up";
   runFor(0.5f);
   EXPECT_FALSE(shows("Canvas/QuitGame")) << "the same Esc went on to the main screen";
@@ -265,11 +248,11 @@ TEST_F(StartWindow, EscClosesTheWindowOnTopOnly) {
   const std::string moreGames = "Canvas/MoreGamesWindow";
   click(rectOf("Canvas/MainScreen/MoreGames"));
   ASSERT_TRUE(runUntil([&] { return drawn(moreGames + "/Window/Close"); }, 2));
-  key("Escape");
+  press("key Escape");
   ASSERT_TRUE(runUntil([&] { return !shows(moreGames); }, 2)) << "Esc left MORE GAMES up";
   runFor(0.5f);
   EXPECT_FALSE(shows("Canvas/QuitGame"));
-  key("Escape");
+  press("key Escape");
   EXPECT_TRUE(runUntil([&] { return shows("Canvas/QuitGame"); }, 2));
   EXPECT_FALSE(front->failed());
 }

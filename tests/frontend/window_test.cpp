@@ -417,8 +417,7 @@ TEST_F(WindowTest, TheFirstPictureOfTheCityShowsTheBusAndNoHornHint) {
 // held key drives it.
 TEST_F(WindowTest, FreeModeShowsTheSpeedOfTheBusTheKeysDrive) {
   REQUIRE_VIRTUAL_DISPLAY();
-  if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "xdotool is missing (package xdotool)";
+  if (!haveXdotool()) GTEST_SKIP() << "xdotool is missing (package xdotool)";
   engine = gameEngineOn(content.path());
   front = open(*engine,
                "2 click FirstRun/FirstScreen/Start\n3 click Canvas/DailyReward/Close\n"
@@ -431,12 +430,11 @@ TEST_F(WindowTest, FreeModeShowsTheSpeedOfTheBusTheKeysDrive) {
   ASSERT_TRUE(placedAt(*engine, speed)) << "free mode shows no speed";
   EXPECT_EQ(engine->world().find(speed)->getComponent<Text>()->text, "0");
 
-  const std::string key = "xdotool search --sync --name '^citybus$' windowfocus --sync %1 key";
-  ASSERT_EQ(std::system((key + "down w").c_str()), 0);
+  press("keydown w");
   for (int i = 0; i < 60; ++i) front->frame();
   front->captureNextFrame();
   front->frame();
-  ASSERT_EQ(std::system((key + "up w").c_str()), 0);
+  press("keyup w");
   const int kmh = std::stoi(engine->world().find(speed)->getComponent<Text>()->text);
   EXPECT_GT(kmh, 5);
   // Its digits are drawn, light on the dark plate.
