@@ -159,6 +159,58 @@ TEST(Transform, WorldAndLocalSpaceFollowTheParent) {
   EXPECT_NEAR(child.transform().eulerAngles().y, 180, 1e-3);
 }
 
+// A pose found down a chain is the walking one to the last bit, and so is what a write under a
+// known parent pose leaves: code that reads and writes several bones of one character can take
+// either way.
+TEST(Transform, PosesDownAChainAreTheWalkingOnesExactly) {
+  Engine engine;
+  auto chain = [&](const std::string& name) {
+    SceneObject& root = engine.world().create(name);
+    SceneObject& mid = engine.world().create(name + "/mid", &root);
+    SceneObject& leaf = engine.world().create(name + "/leaf", &mid);
+    root.transform().setPosition({3.1f, -0.7f, 12.9f});
+    root.transform().setEulerAngles({11, 237, -4});
+    root.transform().setLocalScale({1.3f, 0.9f, 1.1f});
+    mid.transform().setLocalPosition({0.37f, 1.61f, -0.23f});
+    mid.transform().setLocalEulerAngles({-33, 18, 71});
+    mid.transform().setLocalScale({0.8f, 1.7f, 1.2f});
+    leaf.transform().setLocalPosition({0.11f, -0.52f, 0.93f});
+    leaf.transform().setLocalEulerAngles({5, -140, 22});
+    return std::pair<Transform*, Transform*>{&mid.transform(), &leaf.transform()};
+  };
+  auto bits = [](Vec3 v) { return std::vector<float>{v.x, v.y, v.z}; };
+  auto qbits = [](Quat q) { return std::vector<float>{q.x, q.y, q.z, q.w}; };
+
+  auto [mid, leaf] = chain("a");
+  const WorldPose above = mid->object().parent()->transform().worldPose();
+  const WorldPose midPose = mid->worldPoseUnder(&above);
+  const WorldPose leafPose = leaf->worldPoseUnder(&midPose);
+  EXPECT_EQ(bits(midPose.position), bits(mid->position()));
+  EXPECT_EQ(qbits(midPose.rotation), qbits(mid->rotation()));
+  EXPECT_EQ(bits(leafPose.position), bits(leaf->position()));
+  EXPECT_EQ(qbits(leafPose.rotation), qbits(leaf->rotation()));
+  EXPECT_EQ(bits(leafPose.scale), bits(leaf->lossyScale()));
+  EXPECT_EQ(bits(leaf->worldPose().position), bits(leaf->position()));
+
+  auto [twinMid, twinLeaf] = chain("b");
+  const Quat turn = Quat::euler(17, -61, 8);
+  const Vec3 to{1.9f, 2.3f, 11.7f};
+  mid->setRotationUnder(&above, turn);
+  twinMid->setRotation(turn);
+  const WorldPose turned = mid->worldPoseUnder(&above);
+  leaf->setPositionUnder(&turned, to);
+  leaf->setRotationUnder(&turned, turn);
+  twinLeaf->setPosition(to);
+  twinLeaf->setRotation(turn);
+  EXPECT_EQ(qbits(mid->localRotation()), qbits(twinMid->localRotation()));
+  EXPECT_EQ(bits(leaf->localPosition()), bits(twinLeaf->localPosition()));
+  EXPECT_EQ(qbits(leaf->localRotation()), qbits(twinLeaf->localRotation()));
+
+  // A root's pose is its own.
+  Transform& root = mid->object().parent()->transform();
+  EXPECT_EQ(bits(root.worldPoseUnder(nullptr).position), bits(root.position()));
+}
+
 TEST(Transform, EulerAnglesReadBackInRange) {
   for (Vec3 e : {Vec3{0, -90, 0}, Vec3{30, 45, 0}, Vec3{0, 359.5f, 10}, Vec3{-20, 200, 5}}) {
     Vec3 out = Quat::euler(e).eulerAngles();

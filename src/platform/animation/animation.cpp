@@ -201,11 +201,17 @@ void IkArm::solve() {
   Transform& upper = upperArm->transform();
   Transform& fore = forearm->transform();
   const float a = std::max(upperLength, 1e-3f), b = std::max(forearmLength, 1e-3f);
-  // Each world pose read once: every read walks up the whole character.
-  const Vec3 shoulder = upper.position();
-  const Vec3 restElbow = fore.position();
-  const Quat upperTurn = upper.rotation();
-  const Quat foreTurn = fore.rotation();
+  // One walk up the character, to the shoulder's parent; the arm's poses follow from it down.
+  SceneObject* above = upper.object().parent();
+  const WorldPose abovePose = above ? above->transform().worldPose() : WorldPose{};
+  const WorldPose* upperParent = above ? &abovePose : nullptr;
+  const WorldPose upperPose = upper.worldPoseUnder(upperParent);
+  const bool chained = fore.object().parent() == &upper.object();
+  const WorldPose forePose = chained ? fore.worldPoseUnder(&upperPose) : fore.worldPose();
+  const Vec3 shoulder = upperPose.position;
+  const Vec3 restElbow = forePose.position;
+  const Quat upperTurn = upperPose.rotation;
+  const Quat foreTurn = forePose.rotation;
   const Vec3 hand = restElbow + foreTurn * Vec3{0, 0, forearmLength};
   const Vec3 target = lerp(hand, goal.position, goal.positionWeight);
   const Vec3 upperUp = upperTurn * Vec3::up();
@@ -226,9 +232,16 @@ void IkArm::solve() {
   Vec3 elbow = shoulder + dir * (a * cosShoulder) + bend * (a * sinShoulder);
   Vec3 reach = shoulder + dir * d;
 
-  upper.setRotation(Quat::lookRotation(elbow - shoulder, upperUp));
-  fore.setPosition(elbow);
-  fore.setRotation(Quat::lookRotation(reach - elbow, handTurn * Vec3::up()));
+  upper.setRotationUnder(upperParent, Quat::lookRotation(elbow - shoulder, upperUp));
+  const Quat foreRotation = Quat::lookRotation(reach - elbow, handTurn * Vec3::up());
+  if (chained) {
+    const WorldPose turned = upper.worldPoseUnder(upperParent);
+    fore.setPositionUnder(&turned, elbow);
+    fore.setRotationUnder(&turned, foreRotation);
+  } else {
+    fore.setPosition(elbow);
+    fore.setRotation(foreRotation);
+  }
 }
 
 }  // namespace citybus

@@ -10,21 +10,31 @@ namespace citybus {
 
 namespace {
 
+// Where a point given in an object's own axes lies in the world, the object lying at `me`.
+Vec3 pointIn(const WorldPose& me, Vec3 local) {
+  return me.position + me.rotation * scale(me.scale, local);
+}
+
+// The other way: a world point in the axes of an object lying at `me`.
+Vec3 pointFrom(const WorldPose& me, Vec3 world) {
+  Vec3 v = me.rotation.inverse() * (world - me.position);
+  Vec3 s = me.scale;
+  auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+  return {div(v.x, s.x), div(v.y, s.y), div(v.z, s.z)};
+}
+
+WorldPose childPose(const WorldPose& up, const Transform& t) {
+  return {pointIn(up, t.localPosition()), up.rotation * t.localRotation(),
+          scale(up.scale, t.localScale())};
+}
+
 // Where an object lies in the world, found in one walk up its parents: the same sums as the
 // walks for its position, rotation and scale one by one, each of which walks up again at every
 // level for the others.
-struct WorldPose {
-  Vec3 position;
-  Quat rotation;
-  Vec3 scale;
-};
-
 WorldPose worldPoseOf(const Transform& t) {
   SceneObject* p = t.object().parent();
   if (!p) return {t.localPosition(), t.localRotation(), t.localScale()};
-  WorldPose up = worldPoseOf(p->transform());
-  return {up.position + up.rotation * scale(up.scale, t.localPosition()),
-          up.rotation * t.localRotation(), scale(up.scale, t.localScale())};
+  return childPose(worldPoseOf(p->transform()), t);
 }
 
 }  // namespace
@@ -32,13 +42,27 @@ WorldPose worldPoseOf(const Transform& t) {
 Vec3 Transform::position() const {
   SceneObject* p = owner_.parent();
   if (!p) return localPosition_;
-  WorldPose up = worldPoseOf(p->transform());
-  return up.position + up.rotation * scale(up.scale, localPosition_);
+  return pointIn(worldPoseOf(p->transform()), localPosition_);
 }
 
 void Transform::setPosition(Vec3 pos) {
   SceneObject* p = owner_.parent();
   localPosition_ = p ? p->transform().inverseTransformPoint(pos) : pos;
+}
+
+WorldPose Transform::worldPose() const { return worldPoseOf(*this); }
+
+WorldPose Transform::worldPoseUnder(const WorldPose* parentPose) const {
+  if (!parentPose) return {localPosition_, localRotation_, localScale_};
+  return childPose(*parentPose, *this);
+}
+
+void Transform::setPositionUnder(const WorldPose* parentPose, Vec3 pos) {
+  localPosition_ = parentPose ? pointFrom(*parentPose, pos) : pos;
+}
+
+void Transform::setRotationUnder(const WorldPose* parentPose, Quat q) {
+  localRotation_ = (parentPose ? parentPose->rotation.inverse() * q : q).normalized();
 }
 
 Quat Transform::rotation() const {
@@ -56,17 +80,10 @@ Vec3 Transform::lossyScale() const {
   return p ? scale(p->transform().lossyScale(), localScale_) : localScale_;
 }
 
-Vec3 Transform::transformPoint(Vec3 local) const {
-  WorldPose me = worldPoseOf(*this);
-  return me.position + me.rotation * scale(me.scale, local);
-}
+Vec3 Transform::transformPoint(Vec3 local) const { return pointIn(worldPoseOf(*this), local); }
 
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
-  WorldPose me = worldPoseOf(*this);
-  Vec3 v = me.rotation.inverse() * (world - me.position);
-  Vec3 s = me.scale;
-  auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
-  return {div(v.x, s.x), div(v.y, s.y), div(v.z, s.z)};
+  return pointFrom(worldPoseOf(*this), world);
 }
 
 void Transform::lookAt(Vec3 target, Vec3 worldUp) {

@@ -56,6 +56,13 @@ class Collider;
 struct Collision;
 class GameClock;
 
+// Where an object lies in the world: position, rotation and scale, found together.
+struct WorldPose {
+  Vec3 position;
+  Quat rotation;
+  Vec3 scale = Vec3::one();
+};
+
 class Transform {
  public:
   explicit Transform(SceneObject& owner) : owner_(owner) {}
@@ -88,6 +95,15 @@ class Transform {
 
   Vec3 transformPoint(Vec3 local) const;
   Vec3 inverseTransformPoint(Vec3 world) const;
+
+  // position(), rotation() and lossyScale() at once, from one walk up the parents.
+  WorldPose worldPose() const;
+  // For code that reads and writes several objects down one chain: the same as worldPose(),
+  // setPosition() and setRotation(), given the world pose of this object's parent (null for a
+  // root) rather than walking up to find it. The same sums, so the same results.
+  WorldPose worldPoseUnder(const WorldPose* parentPose) const;
+  void setPositionUnder(const WorldPose* parentPose, Vec3 p);
+  void setRotationUnder(const WorldPose* parentPose, Quat q);
   Vec3 transformDirection(Vec3 local) const { return rotation() * local; }
   Vec3 inverseTransformDirection(Vec3 world) const { return rotation().inverse() * world; }
 
