@@ -1,6 +1,7 @@
 #include "menus/windows_in_turn.h"
 
 #include "ads/ad_calls.h"
+#include "platform/engine.h"
 
 namespace citybus {
 
@@ -15,7 +16,14 @@ void WindowsInTurn::onCreate() {
 }
 
 void WindowsInTurn::onFrame() {
-  if (!waiting_ || anyShown()) return;
+  if (!waiting_) return;
+  if (anyShown()) {
+    putAwayAt_ = -1;
+    return;
+  }
+  const double now = engine().clock().unscaledTime();
+  if (putAwayAt_ < 0) putAwayAt_ = now;
+  if (now - putAwayAt_ < pause) return;
   waiting_->setActive(true);
   waiting_ = {};
 }

@@ -3,7 +3,9 @@
 // (the first-run screen, then the daily reward, which the main canvas shows only once the
 // first-run screen is closed) come first; the ad layer's window of the maker's games, which is
 // up over the menu until it is closed once in a run, waits while any of them shows and comes
-// back when the player has put them all away.
+// back when the player has put them all away, `pause` seconds of real time later: the second
+// press of a double click on the last one's button (a lit day card of the daily reward lies
+// where the promotion's games come) then lands on no button of the promotion.
 
 #include <vector>
 
@@ -15,6 +17,7 @@ namespace citybus {
 class WindowsInTurn : public Component {
  public:
   std::vector<Ref<SceneObject>> windows;  // the menu's own windows that open by themselves
+  float pause = 0;
 
   void onCreate() override;
   void onFrame() override;
@@ -22,13 +25,16 @@ class WindowsInTurn : public Component {
   static void describe(TypeBuilder<WindowsInTurn>& t) {
     t.name("WindowsInTurn");
     t.field("windows", &WindowsInTurn::windows);
+    t.field("pause", &WindowsInTurn::pause).within(0, 5);
   }
 
  private:
   bool anyShown() const;
 
-  // Run-time state, never read from a scene file: the promotion window while it waits.
+  // Run-time state, never read from a scene file: the promotion window while it waits, and
+  // since when (real time) none of the windows shows, or -1.
   Ref<SceneObject> waiting_;
+  double putAwayAt_ = -1;
 };
 
 }  // namespace citybus

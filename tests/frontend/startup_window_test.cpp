@@ -233,6 +233,26 @@ TEST_F(StartWindow, EachWindowInTurnTakesThePressesAndASecondPressOnItsButtonDoe
   EXPECT_FALSE(front->failed());
 }
 
+// The lit day card also puts the daily reward away, and the maker's games' buttons come where
+// it lies: the window waits a moment longer than a double click, so the second press of one
+// on the card opens no promoted game's page.
+TEST_F(StartWindow, ADoubleClickOnTheDayCardOpensNoPromotedGame) {
+  REQUIRE_VIRTUAL_DISPLAY();
+  if (!haveXdotool()) GTEST_SKIP() << "xdotool is missing (package xdotool)";
+  ASSERT_TRUE(start("1 click FirstRun/FirstScreen/Start\n", true));
+  const std::string day = "Canvas/DailyReward/Day1";
+  ASSERT_TRUE(runUntil([&] { return drawn(day); }, 15));
+  const ScreenRect at = rectOf(day);
+  click(at);
+  runFor(0.15f);
+  click(at);
+  ASSERT_TRUE(runUntil([&] { return drawn("Ads/CrossPromo/Window/Close"); }, 2))
+      << "the maker's games did not come";
+  EXPECT_EQ(engine->service<Application>().openedAddresses(), std::vector<std::string>{});
+  EXPECT_TRUE(shows("Canvas/MainScreen"));
+  EXPECT_FALSE(front->failed());
+}
+
 // Esc puts away the window on top, the maker's games' over the menu too, and only that.
 TEST_F(StartWindow, EscClosesTheWindowOnTopOnly) {
   REQUIRE_VIRTUAL_DISPLAY();

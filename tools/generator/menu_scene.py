@@ -55,9 +55,11 @@ def menu_scene(cards):
         node("Garage", [_marketing()]),
         _main_canvas(cards),
         _first_run_canvas(),
-        # The ad layer's window of the maker's games waits for these to be put away.
+        # The ad layer's window of the maker's games waits for these to be put away, and a
+        # moment more, longer than a double click.
         node("WindowsInTurn", [comp("WindowsInTurn", windows=["FirstRun/FirstScreen",
-                                                              "Canvas/DailyReward"])]),
+                                                              "Canvas/DailyReward"],
+                                    pause=0.5)]),
         dil(),
         _back_key(),
         click_sound(),
