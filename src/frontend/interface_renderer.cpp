@@ -1,7 +1,6 @@
 #include "frontend/interface_renderer.h"
 
 #include <SDL.h>
-#include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
@@ -10,6 +9,7 @@
 #include <optional>
 
 #include "frontend/ad_view.h"
+#include "frontend/interface_painter.h"
 #include "frontend/window.h"
 #include "platform/engine.h"
 #include "platform/font_metrics.h"
@@ -40,7 +40,7 @@ InterfaceRenderer::InterfaceRenderer(Engine& engine, GlTextures& textures)
 
 InterfaceRenderer::~InterfaceRenderer() {
   if (!started_) return;
-  ImGui_ImplOpenGL3_Shutdown();
+  painter_.reset();
   ImGui_ImplSDL2_Shutdown();
   ImGui::DestroyContext();
 }
@@ -68,9 +68,10 @@ bool InterfaceRenderer::init(Window& window) {
     io.Fonts->Clear();
     small_ = large_ = io.Fonts->AddFontDefault();
   }
-  started_ = ImGui_ImplSDL2_InitForOpenGL(window.handle(), window.context()) &&
-             ImGui_ImplOpenGL3_Init("#version 330 core");
-  if (!started_) log::error("the interface cannot start its ImGui back ends");
+  painter_ = std::make_unique<InterfacePainter>();
+  started_ = ImGui_ImplSDL2_InitForOpenGL(window.handle(), window.context()) && painter_->init();
+  if (!started_)
+    log::error("the interface cannot start: its window input or its drawing (see the log)");
   return started_;
 }
 
@@ -90,7 +91,6 @@ void InterfaceRenderer::text(const std::string& s, float x, float y, float w, fl
 }
 
 void InterfaceRenderer::begin(float width, float height, const PointerState& pointer) {
-  ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
   drawLensDirt(width, height);
@@ -231,7 +231,6 @@ void InterfaceRenderer::drawOverlay() {
 }
 
 void InterfaceRenderer::drawLoading(float width, float height) {
-  ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
@@ -248,7 +247,7 @@ void InterfaceRenderer::drawLoading(float width, float height) {
 
 void InterfaceRenderer::render() {
   ImGui::Render();
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  painter_->paint(*ImGui::GetDrawData());
 }
 
 }  // namespace citybus

@@ -15,6 +15,7 @@ union SDL_Event;
 namespace citybus {
 
 class AdView;
+class InterfacePainter;
 class Engine;
 class Window;
 struct PlacedElement;
@@ -61,6 +62,7 @@ class InterfaceRenderer {
   Engine& engine_;
   GlTextures& textures_;
   std::unique_ptr<AdView> ads_;
+  std::unique_ptr<InterfacePainter> painter_;
   bool started_ = false;
   ImFont* small_ = nullptr;
   ImFont* large_ = nullptr;

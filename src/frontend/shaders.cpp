@@ -142,6 +142,43 @@ void main() {
 }
 )";
 
+// The interface: ImGui's vertices in its display's coordinates, each with its colour, times a
+// picture when TEXTURED.
+constexpr std::string_view kInterfaceVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uProjection;
+out vec4 vColor;
+#ifdef TEXTURED
+out vec2 vUv;
+#endif
+void main() {
+  vColor = aColor;
+#ifdef TEXTURED
+  vUv = aUv;
+#endif
+  gl_Position = uProjection * vec4(aPosition, 0.0, 1.0);
+}
+)";
+
+constexpr std::string_view kInterfaceFragment = R"(
+precision mediump float;
+in vec4 vColor;
+#ifdef TEXTURED
+in vec2 vUv;
+uniform sampler2D uTexture;
+#endif
+out vec4 fragColor;
+void main() {
+#ifdef TEXTURED
+  fragColor = vColor * texture(uTexture, vUv);
+#else
+  fragColor = vColor;
+#endif
+}
+)";
+
 // Indexed by a mask: 1 windows, 2 night, 4 a picture.
 constexpr std::array<std::string_view, 8> kVariants{
     "",
@@ -153,9 +190,11 @@ constexpr std::array<std::string_view, 8> kVariants{
     "#define NIGHT\n#define TEXTURED\n",
     "#define WINDOWS\n#define NIGHT\n#define TEXTURED\n"};
 
-const std::array<ShaderSource, 2> kShaders{{
+const std::array<ShaderSource, 4> kShaders{{
     {"lit", ShaderStage::Vertex, kLitVertex},
     {"lit", ShaderStage::Fragment, kLitFragment},
+    {"interface", ShaderStage::Vertex, kInterfaceVertex},
+    {"interface", ShaderStage::Fragment, kInterfaceFragment},
 }};
 
 unsigned compile(const ShaderSource& s, std::string_view variant) {
