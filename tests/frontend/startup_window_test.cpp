@@ -22,6 +22,7 @@
 #include "platform/scene_manager.h"
 #include "platform/store.h"
 #include "platform/ui.h"
+#include "profile/database.h"
 #include "support/content_dir.h"
 #include "support/game_engine.h"
 #include "support/loopback_server.h"
@@ -251,6 +252,68 @@ TEST_F(StartWindow, ADoubleClickOnTheDayCardOpensNoPromotedGame) {
   EXPECT_EQ(engine->service<Application>().openedAddresses(), std::vector<std::string>{});
   EXPECT_TRUE(shows("Canvas/MainScreen"));
   EXPECT_FALSE(front->failed());
+}
+
+// The quiz, a free map's buying screen and the not-enough-gold panel in its place take every
+// press while they are up: one on the part of a button beside them that they leave uncovered
+// presses nothing.
+TEST_F(StartWindow, APanelThatIsUpTakesThePressesBesideIt) {
+  REQUIRE_VIRTUAL_DISPLAY();
+  if (!haveXdotool()) GTEST_SKIP() << "xdotool is missing (package xdotool)";
+  struct Case {
+    const char* panel;
+    const char* beside;  // a button that reaches out beside the panel
+    const char* opened;  // what that button would open
+    bool buy;            // the panel comes from a free map's card, BUY pressed for the last
+  };
+  const Case cases[] = {
+      {"Canvas/QuizPanel", "Canvas/MainScreen/Exit", "Canvas/QuitGame", false},
+      {"Canvas/LevelMenu/BuyingScreen", "Canvas/LevelMenu/Back", "Canvas/MainScreen", false},
+      {"Canvas/NotEnoughGold", "Canvas/LevelMenu/Back", "Canvas/MainScreen", true},
+  };
+  const std::string intoTheMenu = "1 click FirstRun/FirstScreen/Start\n"
+                                  "2 click Canvas/DailyReward/Close\n"
+                                  "3 click Ads/CrossPromo/Window/Close\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.panel);
+    const bool quiz = std::string(c.panel) == "Canvas/QuizPanel";
+    ASSERT_TRUE(GameWindow::start(
+        intoTheMenu + (quiz ? "4 click Canvas/MainScreen/Quiz\n"
+                            : "4 click Canvas/MainScreen/Missions\n"
+                              "5 click Canvas/LevelMenu/Tabs/PageFree\n"),
+        [](Engine& e) {
+          e.service<KeyValueStore>().setInt("PolicyAgreed", 1);
+          Database::Instance().addLevel("5");  // the first free map for sale
+          Database::Instance().Gold(500);      // short of its price
+        }));
+    if (!quiz) {
+      const std::string card = "Canvas/LevelMenu/FreeMaps/FREE 1";
+      ASSERT_TRUE(runUntil([&] { return drawn(card); }, 20));
+      click(rectOf(card));
+      if (c.buy) {
+        ASSERT_TRUE(runUntil([&] { return drawn("Canvas/LevelMenu/BuyingScreen/Buy"); }, 2));
+        click(rectOf("Canvas/LevelMenu/BuyingScreen/Buy"));
+      }
+    }
+    ASSERT_TRUE(runUntil([&] { return drawn(c.panel); }, 20)) << "it did not come";
+    runFor(1);
+    const ScreenRect panel = rectOf(c.panel + std::string("/Window")), button = rectOf(c.beside);
+    // The middle of the button's part beside the panel, left or right of it.
+    ScreenRect part = button;
+    if (button.x < panel.x) {
+      part.width = std::min(button.x + button.width, panel.x) - button.x;
+    } else {
+      part.x = std::max(button.x, panel.x + panel.width);
+      part.width = button.x + button.width - part.x;
+    }
+    ASSERT_GT(part.width, 4) << "the button lies under the panel";
+    click(part);
+    runFor(2);
+    EXPECT_TRUE(shows(c.panel));
+    EXPECT_FALSE(shows(c.opened)) << "the press beside the panel went through";
+    front.reset();
+    engine.reset();
+  }
 }
 
 // Esc puts away the window on top, the maker's games' over the menu too, and only that.

@@ -3,14 +3,14 @@ and a close button. It decides and pays when the menu starts; only the day paid 
 pressing it (or the close button) puts the panel away. While it is up it dims the main screen
 and takes its presses, so that a press beside the window presses nothing under it."""
 
-from .nodes import binding, bound_button, button, comp, layout, node, panel_image, text
+from .nodes import binding, bound_button, button, comp, modal, text
 
 PANEL = "Canvas/DailyReward"
 # The missions' cards' deeper gold, which reads on the lit day's light card as on the dimmed.
 GOLD_COLOUR = (0.75, 0.55, 0.0, 1)
 DARK = (0.1, 0.1, 0.1, 1)
 DIM = [0, 0, 0, 0.6]
-# The window's place on the screen; what it holds is placed in fractions of it.
+# The window's place on the screen.
 WINDOW = ((0.15, 0.2), (0.85, 0.8))
 
 # Gold on days 1 to 4 of the cycle; day 5 grants the bus that the garage never sells.
@@ -18,19 +18,10 @@ DAY_GOLD = [250, 500, 750, 1000]
 REWARD_BUS = "bus_direksiyonlu"
 
 
-def _in_window(rect):
-    """A rectangle given in fractions of the window, in fractions of the screen."""
-    (wx0, wy0), (wx1, wy1) = WINDOW
-    (x0, y0), (x1, y1) = rect
-    w, h = wx1 - wx0, wy1 - wy0
-    return ((round(wx0 + x0 * w, 4), round(wy0 + y0 * h, 4)),
-            (round(wx0 + x1 * w, 4), round(wy0 + y1 * h, 4)))
-
-
 def _day_rect(i):
     width, gap, left = 0.16, 0.02, 0.06
     x = left + i * (width + gap)
-    return _in_window(((x, 0.3), (x + width, 0.72)))
+    return ((round(x, 4), 0.3), (round(x + width, 4), 0.72))
 
 
 def _day_button(i):
@@ -44,21 +35,15 @@ def _day_button(i):
 
 def daily_reward_panel():
     days = range(len(DAY_GOLD) + 1)
-    # The window's contents are the cover's own children, beside the window's picture, so that
-    # the day buttons and CLOSE keep their names.
-    return node("DailyReward", [
-        layout((0, 0), (1, 1)),
-        comp("Image", color=DIM),
+    return modal("DailyReward", WINDOW, [
         comp("ShowHide"),
         comp("DailyRewardSystem", big_reward=REWARD_BUS, market="Garage",
              buttons=["%s/Day%d" % (PANEL, i + 1) for i in days],
              **{"day%d_reward" % (i + 1): gold for i, gold in enumerate(DAY_GOLD)}),
     ], [
-        node("Window", [layout(*WINDOW), panel_image()]),
-        text("Title", "DAILY REWARD", _in_window(((0.1, 0.8), (0.9, 0.95))), 36),
+        text("Title", "DAILY REWARD", ((0.1, 0.8), (0.9, 0.95)), 36),
         *[_day_button(i) for i in days],
         # At the window's right, off the first-run screen's START, which a quick second press
         # would otherwise also give to this, and off the next window's CLOSE.
-        button("Close", "CLOSE", _in_window(((0.72, 0.05), (0.96, 0.2))), PANEL, "ShowHide",
-               "Hide"),
-    ])
+        button("Close", "CLOSE", ((0.72, 0.05), (0.96, 0.2)), PANEL, "ShowHide", "Hide"),
+    ], dim=DIM)

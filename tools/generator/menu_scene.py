@@ -13,7 +13,7 @@ from .daily_reward_panel import daily_reward_panel
 from .mission_cards import GOLD as CARD_GOLD, mission_card
 from .missions import FREE_MAPS
 from .nodes import (binding, bound_button, button, click_sound, comp, layout, loading_panel,
-                    node, panel_image, sound_button, text, video_sign)
+                    modal, node, panel_image, sound_button, text, video_sign)
 from .options_panel import dil, options_panel
 from .quiz_panel import quiz_panel
 from .rounding import r3
@@ -246,10 +246,13 @@ def _garage_screen():
     ] + _stat_bars() + [_material_panel()], active=False)
 
 
+# The free map's buying screen's window, and the not-enough-gold panel's in its place.
+BUYING_WINDOW = ((0.3, 0.25), (0.7, 0.75))
+
+
 def _not_enough_gold():
-    # Where the free map's buying screen lies, so that it stands in that screen's place.
-    return node("NotEnoughGold", [layout((0.3, 0.25), (0.7, 0.75)), panel_image(),
-                                  comp("ShowHide")], [
+    # It takes the presses while it is up, the buying screen's under it too.
+    return modal("NotEnoughGold", BUYING_WINDOW, [comp("ShowHide")], [
         text("Title", "NOT ENOUGH GOLD", ((0, 0.72), (1, 0.92)), 30),
         text("GoldCaption", "YOUR GOLD", ((0.08, 0.45), (0.5, 0.6)), 24),
         text("Gold", "0$", ((0.5, 0.45), (0.92, 0.6)), 28, GOLD),
@@ -323,8 +326,8 @@ def _free_map_page():
 
 
 def _buying_screen():
-    return node("BuyingScreen", [layout((0.3, 0.25), (0.7, 0.75)),
-                                 panel_image()], [
+    # While it is up the missions menu's other buttons take no press.
+    return modal("BuyingScreen", BUYING_WINDOW, [], [
         text("Title", "BUY THIS MAP?", ((0, 0.72), (1, 0.92)), 30),
         text("PriceCaption", "PRICE", ((0.08, 0.5), (0.5, 0.68)), 24),
         text("Price", "", ((0.5, 0.5), (0.92, 0.68)), 34, GOLD),

@@ -36,6 +36,36 @@ def panel_image():
     return comp("Image", sprite="panel", border=PANEL_BORDER)
 
 
+def in_rect(rect, inner):
+    """`inner`, given in fractions of `rect`, in the fractions `rect` is given in."""
+    (x0, y0), (x1, y1) = rect
+    (ix0, iy0), (ix1, iy1) = inner
+    w, h = x1 - x0, y1 - y0
+    return ((round(x0 + ix0 * w, 4), round(y0 + iy0 * h, 4)),
+            (round(x0 + ix1 * w, 4), round(y0 + iy1 * h, 4)))
+
+
+def modal(name, rect, components, children, dim=None, **keys):
+    """A panel at `rect` (fractions of the screen) that takes every press while it is up: the
+    object covers the whole screen, clear or dimmed by `dim`, its first child "Window" is the
+    panel's picture at `rect`, and `children`, laid out in fractions of the panel, lie on the
+    cover beside it in screen fractions, so that they keep their names."""
+    placed = []
+    for child in children:
+        assert all(set(c) <= {"type", "anchorMin", "anchorMax"}
+                   for c in child["components"] if c["type"] == "RectLayout"), child["name"]
+        child = dict(child)
+        child["components"] = [
+            comp("RectLayout", **dict(zip(("anchorMin", "anchorMax"),
+                                          map(list, in_rect(rect, (c["anchorMin"],
+                                                                   c["anchorMax"]))))))
+            if c["type"] == "RectLayout" else c for c in child["components"]]
+        placed.append(child)
+    cover = comp("Image", color=dim or [0, 0, 0, 0])
+    return node(name, [layout((0, 0), (1, 1)), cover] + components,
+                [node("Window", [layout(*rect), panel_image()])] + placed, **keys)
+
+
 def binding(target, type_name, op, arg=None):
     b = {"target": target, "type": type_name, "op": op}
     if arg is not None:

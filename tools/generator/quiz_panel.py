@@ -3,7 +3,7 @@ its questions (a text and four answers in a two-by-two grid, the right one in a 
 own for each question), the progress label, the right, wrong and win panels and a close
 button."""
 
-from .nodes import binding, bound_button, button, comp, layout, node, panel_image, text
+from .nodes import binding, bound_button, button, comp, layout, modal, node, panel_image, text
 from .quiz_questions import QUESTIONS
 
 PANEL = "Canvas/QuizPanel"
@@ -51,11 +51,8 @@ def _verdict_panel(name, title, buttons, extra=()):
 def quiz_panel():
     assert len(RIGHT_PLACES) >= len(QUESTIONS)
     next_question = binding(QUIZ, "TestSystem", "NextQuestion")
-    return node("QuizPanel", [
-        layout((0.08, 0.06), (0.92, 0.94)),
-        panel_image(),
-        comp("ShowHide"),
-    ], [
+    # It takes every press while it is up, beside its window too.
+    return modal("QuizPanel", ((0.08, 0.06), (0.92, 0.94)), [comp("ShowHide")], [
         text("Title", "QUIZ", ((0.3, 0.88), (0.7, 0.98)), 36),
         node("Quiz", [
             layout((0, 0), (1, 0.86)),
