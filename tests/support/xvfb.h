@@ -32,9 +32,10 @@ class Xvfb {
     pid_ = fork();
     if (pid_ == 0) {
       setpgid(0, 0);
-      // $$ is the shell's process, which the sleep then takes over.
-      std::string report =
-          "echo \"$DISPLAY $XAUTHORITY $$\" > '" + ready + "'; exec sleep 3600";
+      // The shell ($$) holds the server up until it is told to end, and then ends its sleep
+      // and exits cleanly, so that xvfb-run reports no killed command.
+      std::string report = "trap 'kill $!; exit 0' TERM; echo \"$DISPLAY $XAUTHORITY $$\" > '" +
+                           ready + "'; sleep 3600 & wait";
       // -noreset: by default the server resets when its last client leaves, and a window
       // opened during that reset (the next test's, or a test's second) finds no display.
       execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1280x720x24 -nolisten tcp -noreset",
