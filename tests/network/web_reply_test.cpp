@@ -31,20 +31,6 @@ WebReply::Outcome read(const std::vector<std::string>& lines, const std::string&
   return reply.finish(NetworkPolicy{});
 }
 
-// The host libcurl reads in `address`, the reading every request goes by.
-std::optional<std::string> libraryHostOf(const std::string& address) {
-  const CurlLibrary* curl = curlLibrary();
-  if (!curl) return std::nullopt;
-  CURLU* u = curl->url();
-  char* host = nullptr;
-  std::optional<std::string> out;
-  if (curl->url_set(u, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK &&
-      curl->url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK)
-    out = host;
-  curl->free(host);
-  curl->url_cleanup(u);
-  return out;
-}
 
 TEST(PlainWebRefusal, RefusesTheContentsAddressesAndLeavesTheRestToTheLibrary) {
   const NetworkPolicy offline;
@@ -90,7 +76,7 @@ TEST(PlainWebRefusal, AgreesWithTheLibrarysReadingWheneverItRefuses) {
           if (why.empty()) continue;
           ++refused;
           SCOPED_TRACE(address);
-          std::optional<std::string> read = libraryHostOf(address);
+          std::optional<std::string> read = webHostOf(address);
           ASSERT_TRUE(read.has_value());
           EXPECT_FALSE(NetworkPolicy::isLoopbackHost(*read));
           EXPECT_EQ(why, "\"" + printableForLog(*read) + "\", which this run may not reach");

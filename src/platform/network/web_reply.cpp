@@ -69,21 +69,6 @@ std::optional<std::string> readAddress(std::string_view address, const std::stri
   return out;
 }
 
-// The host of an http or https address, or nothing when curl cannot read it.
-std::optional<std::string> hostOf(const std::string& address) {
-  const CurlLibrary* curl = curlLibrary();
-  CURLU* u = curl ? curl->url() : nullptr;
-  if (!u) return std::nullopt;
-  std::optional<std::string> out;
-  char* host = nullptr;
-  if (curl->url_set(u, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK &&
-      curl->url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK)
-    out = host;
-  curl->free(host);
-  curl->url_cleanup(u);
-  return out;
-}
-
 // The host of `address` when it is in the plain form plainWebRefusal reads, which libcurl
 // reads the same way; nothing otherwise. A host that is or may be a number (libcurl reads
 // "127.1" and "0x7f.1" as 127.0.0.1) has no label beginning with a letter, and is left to it.
@@ -166,6 +151,20 @@ std::string refusalWithoutLibrary(const std::string& address, const NetworkPolic
 
 }  // namespace
 
+std::optional<std::string> webHostOf(const std::string& address) {
+  const CurlLibrary* curl = curlLibrary();
+  CURLU* u = curl ? curl->url() : nullptr;
+  if (!u) return std::nullopt;
+  std::optional<std::string> out;
+  char* host = nullptr;
+  if (curl->url_set(u, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK &&
+      curl->url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK)
+    out = host;
+  curl->free(host);
+  curl->url_cleanup(u);
+  return out;
+}
+
 std::string plainWebRefusal(const std::string& address, const NetworkPolicy& policy) {
   return refusalWithoutLibrary(address, policy, "");
 }
@@ -173,7 +172,7 @@ std::string plainWebRefusal(const std::string& address, const NetworkPolicy& pol
 std::string webRefusal(const std::string& address, const NetworkPolicy& policy, bool redirect) {
   const std::string what = redirect ? "redirected to " : "";
   if (std::string why = refusalWithoutLibrary(address, policy, what); !why.empty()) return why;
-  std::optional<std::string> host = hostOf(address);
+  std::optional<std::string> host = webHostOf(address);
   if (!host) return what + "an address that cannot be read";
   if (!policy.permits("a web request", *host)) return refusedHost(what, *host);
   return "";

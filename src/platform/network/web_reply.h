@@ -15,11 +15,18 @@
 #include <string_view>
 
 #include "platform/rendering.h"
+#include <optional>
+#include <string>
+
 #include "platform/web.h"
 
 namespace citybus {
 
 class NetworkPolicy;
+
+// The host libcurl reads in an http or https address, the reading every request goes by;
+// nothing when it cannot read one (or libcurl cannot be opened).
+std::optional<std::string> webHostOf(const std::string& address);
 
 // Why a request may not go to `address`, or "" when it may; logs the policy's refusal. With
 // `redirect`, the reason reads "redirected to ...".
