@@ -28,6 +28,11 @@ class GameWindow : public ::testing::Test {
 
   void SetUp() override { content.copyFrom(CITYBUS_CONTENT_DIR); }
 
+  // The input that takes a first run's menu, loaded straight, past its first-run screen and the
+  // daily reward to the main screen (frames 2 and 3); a test's own steps follow it.
+  inline static const std::string kToTheMainScreen =
+      "2 click FirstRun/FirstScreen/Start\n3 click Canvas/DailyReward/Close\n";
+
   // A window on `engine` with `script` as the player's input (none when empty), ending after
   // `frames` frames (0: when the test stops it); null, with the test failed, when it does not
   // open.

@@ -41,7 +41,7 @@ class LanguageWindow : public GameWindow {
     REQUIRE_VIRTUAL_DISPLAY();
     GameWindow::SetUp();
     engine = gameEngineOn(content.path());
-    front = open(*engine, "2 click FirstRun/FirstScreen/Start\n3 click Canvas/DailyReward/Close\n");
+    front = open(*engine, kToTheMainScreen);
     ASSERT_TRUE(front);
     ASSERT_TRUE(engine->scenes().loadNow("0-Menu"));
     for (int i = 0; i < 60; ++i) front->frame();

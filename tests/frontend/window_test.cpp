@@ -58,7 +58,7 @@ class WindowTest : public GameWindow {};
 TEST_F(WindowTest, TheMenuShowsSkyTurntableAndBusWhereTheCameraPutsThem) {
   REQUIRE_VIRTUAL_DISPLAY();
   engine = gameEngineOn(content.path());
-  front = open(*engine, "2 click FirstRun/FirstScreen/Start\n3 click Canvas/DailyReward/Close\n");
+  front = open(*engine, kToTheMainScreen);
   ASSERT_TRUE(front);
   ASSERT_TRUE(engine->scenes().loadNow("0-Menu"));
   for (int i = 0; i < 60; ++i) front->frame();
@@ -89,7 +89,7 @@ TEST_F(WindowTest, ClicksOpenTheMissionThroughTheLoadingBarAndTheBusDrivesOnVert
   REQUIRE_VIRTUAL_DISPLAY();
   engine = gameEngineOn(content.path());
   front = open(*engine,
-               "2 click FirstRun/FirstScreen/Start\n3 click Canvas/DailyReward/Close\n"
+               kToTheMainScreen +
                "4 click Canvas/MainScreen/Missions\n5 click Canvas/LevelMenu/Missions/1\n");
   ASSERT_TRUE(front);
   ASSERT_TRUE(engine->scenes().loadNow("0-Menu"));
@@ -151,7 +151,7 @@ TEST_F(WindowTest, EscAfterPauseResumesTheMissionAndEscPausesIt) {
   REQUIRE_VIRTUAL_DISPLAY();
   engine = gameEngineOn(content.path());
   front = open(*engine,
-               "2 click FirstRun/FirstScreen/Start\n3 click Canvas/DailyReward/Close\n"
+               kToTheMainScreen +
                "4 click Canvas/MainScreen/Missions\n5 click Canvas/LevelMenu/Missions/1\n");
   ASSERT_TRUE(front);
   ASSERT_TRUE(engine->scenes().loadNow("0-Menu"));
@@ -234,7 +234,7 @@ TEST_F(WindowTest, APressOnAFreeMapsPadlockOpensItsBuyingScreen) {
   Database::Instance().addLevel("5");
   Database::Instance().Gold(500);
   front = open(*engine,
-               "2 click FirstRun/FirstScreen/Start\n3 click Canvas/DailyReward/Close\n"
+               kToTheMainScreen +
                "4 click Canvas/MainScreen/Missions\n5 click Canvas/LevelMenu/Tabs/PageFree\n");
   ASSERT_TRUE(front);
   ASSERT_TRUE(engine->scenes().loadNow("0-Menu"));
@@ -393,7 +393,7 @@ TEST_F(WindowTest, TheFirstPictureOfTheCityShowsTheBusAndNoHornHint) {
   REQUIRE_VIRTUAL_DISPLAY();
   engine = gameEngineOn(content.path());
   front = open(*engine,
-               "2 click FirstRun/FirstScreen/Start\n3 click Canvas/DailyReward/Close\n"
+               kToTheMainScreen +
                "4 click Canvas/MainScreen/Missions\n5 click Canvas/LevelMenu/Missions/1\n");
   ASSERT_TRUE(front);
   ASSERT_TRUE(engine->scenes().loadNow("0-Menu"));
@@ -420,7 +420,7 @@ TEST_F(WindowTest, FreeModeShowsTheSpeedOfTheBusTheKeysDrive) {
   if (!haveXdotool()) GTEST_SKIP() << "xdotool is missing (package xdotool)";
   engine = gameEngineOn(content.path());
   front = open(*engine,
-               "2 click FirstRun/FirstScreen/Start\n3 click Canvas/DailyReward/Close\n"
+               kToTheMainScreen +
                "4 click Canvas/MainScreen/Missions\n5 click Canvas/LevelMenu/Tabs/PageFree\n"
                "6 click Canvas/LevelMenu/FreeMaps/FreeMode\n");
   ASSERT_TRUE(front);
