@@ -127,8 +127,22 @@ void FrontEnd::runScript() {
   }
 }
 
+namespace {
+
+// Whether `a` is `b`, or one lies inside the other (a button's label, a panel's button).
+bool related(const SceneObject* a, const SceneObject* b) {
+  for (const SceneObject* at = a; at; at = at->parent())
+    if (at == b) return true;
+  for (const SceneObject* at = b; at; at = at->parent())
+    if (at == a) return true;
+  return false;
+}
+
+}  // namespace
+
 // Pressed where a person would: the centre of the element as last drawn. An element that is
-// not on the screen yet is waited for, holding back the steps after it, for up to
+// not on the screen yet, or that something else covers there (a window still up, or a
+// moment's cover as one goes), is waited for, holding back the steps after it, for up to
 // kClickWait seconds; then the run has failed. True once the step is done with.
 bool FrontEnd::click(const InputStep& s, double seconds) {
   // Nothing of the game can be pressed while an ad covers it.
@@ -136,15 +150,26 @@ bool FrontEnd::click(const InputStep& s, double seconds) {
   const PlacedElement* placed = nullptr;
   for (const PlacedElement& e : engine_.service<Interface>().placed())
     if (target && e.object.get() == target) placed = &e;
-  if (!placed) {
+  float x = 0, y = 0;
+  const PlacedElement* top = nullptr;
+  if (placed) {
+    x = placed->rect.x + placed->rect.width / 2;
+    y = placed->rect.y + placed->rect.height / 2;
+    top = engine_.service<Interface>().hit(x, y);
+    if (top && related(top->object.get(), target)) top = nullptr;
+  }
+  if (!placed || top) {
     if (waitingSince_ < 0) waitingSince_ = seconds;
     if (seconds - waitingSince_ < kClickWait) return false;
-    log::error(options_.script->file + ":" + std::to_string(s.line) + ": no element \"" + s.name +
-               "\" showed on the screen");
+    const std::string where = options_.script->file + ":" + std::to_string(s.line) + ": ";
+    if (top)
+      log::error(where + "the element \"" + s.name + "\" stayed under \"" +
+                 (top->object ? top->object->name() : std::string("?")) + "\"");
+    else
+      log::error(where + "no element \"" + s.name + "\" showed on the screen");
     failed_ = true;
     return true;
   }
-  float x = placed->rect.x + placed->rect.width / 2, y = placed->rect.y + placed->rect.height / 2;
   input_->press(x, y);
   input_->release(x, y);
   return true;

@@ -4,6 +4,8 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
+#include <vector>
 
 #include "localisation/dil.h"
 #include "localisation/key_matcher.h"
@@ -59,6 +61,19 @@ bool hasLetter(std::string_view text) {
 }
 
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// The text's words, as the window wraps it: split at blanks, tabs and line breaks.
+std::vector<std::string_view> words(std::string_view text) {
+  std::vector<std::string_view> out;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = text.find_first_of(" \t\n", at);
+    const size_t stop = end == std::string_view::npos ? text.size() : end;
+    if (stop > at) out.push_back(text.substr(at, stop - at));
+    at = stop + 1;
+  }
+  return out;
+}
 
 std::string pixels(float v) {
   char buf[32];
@@ -203,11 +218,25 @@ class Checker {
            where + " holds letters the font lacks: " + list});
     }
     FontMetrics::Extent e = font_->measure(shown, static_cast<float>(size), t.rect->width);
-    if (e.width > t.rect->width + kSlack || e.height > t.rect->height + kSlack)
+    if (e.width > t.rect->width + kSlack || e.height > t.rect->height + kSlack) {
       add({"overflow", language, 0, t.scene, t.path, shown, "",
            where + " at " + std::to_string(size) + " px needs " + pixels(e.width) + "x" +
                pixels(e.height) + ", its element is " + pixels(t.rect->width) + "x" +
                pixels(t.rect->height)});
+      return;
+    }
+    // The window cuts a word too long for a line between its letters, which fits the
+    // element but no longer reads as the word.
+    for (std::string_view word : words(shown)) {
+      const float width = font_->measure(word, static_cast<float>(size), 0).width;
+      if (width > t.rect->width + kSlack) {
+        add({"overflow", language, 0, t.scene, t.path, shown, "",
+             where + " at " + std::to_string(size) + " px cuts " + quoted(std::string(word)) +
+                 ", which needs " + pixels(width) + " px, across lines of " +
+                 pixels(t.rect->width)});
+        return;
+      }
+    }
   }
 
   void checkUnusedKeys() {

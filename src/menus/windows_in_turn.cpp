@@ -16,16 +16,33 @@ void WindowsInTurn::onCreate() {
 }
 
 void WindowsInTurn::onFrame() {
-  if (!waiting_) return;
+  const double now = engine().clock().unscaledTime();
   if (anyShown()) {
+    seenUp_ = true;
     putAwayAt_ = -1;
+    showCover(false);
     return;
   }
-  const double now = engine().clock().unscaledTime();
-  if (putAwayAt_ < 0) putAwayAt_ = now;
-  if (now - putAwayAt_ < pause) return;
-  waiting_->setActive(true);
-  waiting_ = {};
+  // Only a window a frame has shown was put away by the player: one its own start hid (the
+  // first-run screen after the first run) leaves the promotion its pause, and no cover.
+  if (seenUp_) {
+    seenUp_ = false;
+    putAwayAt_ = now;
+    showCover(true);
+  } else if (waiting_ && putAwayAt_ < 0) {
+    putAwayAt_ = now;
+  }
+  if (putAwayAt_ < 0 || now - putAwayAt_ < pause) return;
+  putAwayAt_ = -1;
+  showCover(false);
+  if (waiting_) {
+    waiting_->setActive(true);
+    waiting_ = {};
+  }
+}
+
+void WindowsInTurn::showCover(bool shown) {
+  if (cover && cover->activeSelf() != shown) cover->setActive(shown);
 }
 
 bool WindowsInTurn::anyShown() const {

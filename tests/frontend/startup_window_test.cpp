@@ -23,6 +23,7 @@
 #include "platform/store.h"
 #include "platform/ui.h"
 #include "profile/database.h"
+#include "profile/local_clock.h"
 #include "support/content_dir.h"
 #include "support/game_engine.h"
 #include "support/loopback_server.h"
@@ -254,9 +255,56 @@ TEST_F(StartWindow, ADoubleClickOnTheDayCardOpensNoPromotedGame) {
   EXPECT_FALSE(front->failed());
 }
 
-// The quiz, a free map's buying screen and the not-enough-gold panel in its place take every
-// press while they are up: one on the part of a button beside them that they leave uncovered
-// presses nothing.
+// On a later day of the cycle the lit day card lies over a main screen button: the second
+// press of a double click on the card, once it has put the daily reward away, presses nothing.
+TEST_F(StartWindow, ADoubleClickOnALaterDaysCardPressesNoMainScreenButton) {
+  REQUIRE_VIRTUAL_DISPLAY();
+  if (!haveXdotool()) GTEST_SKIP() << "xdotool is missing (package xdotool)";
+  struct Case {
+    int day;
+    const char* under;   // the main screen button under the card
+    const char* opened;  // what that button opens
+  };
+  const Case cases[] = {
+      {2, "Canvas/MainScreen/Missions", "Canvas/LevelMenu"},
+      {5, "Canvas/MainScreen/FreeGold", "Canvas/FreeGold"},
+  };
+  constexpr int today = 739'000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.day);
+    ASSERT_TRUE(GameWindow::start("", [&](Engine& e) {
+      e.service<LocalClock>().hold(today * LocalClock::kTicksPerDay);
+      e.service<KeyValueStore>().setInt("PolicyAgreed", 1);
+      e.service<KeyValueStore>().setInt("1Time_Class_FirstScreen", 1);
+      Database& profile = Database::Instance();
+      profile.first(false);
+      profile.DailyRewardDay(today - (c.day - 1));
+      profile.DailyRewardGiven(today - 1);
+    }));
+    const std::string card = "Canvas/DailyReward/Day" + std::to_string(c.day);
+    ASSERT_TRUE(runUntil([&] { return drawn(card) && drawn(c.under); }, 15));
+    runFor(0.5f);
+    const ScreenRect a = rectOf(card), b = rectOf(c.under);
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const ScreenRect both{x0, y0, std::min(a.x + a.width, b.x + b.width) - x0,
+                          std::min(a.y + a.height, b.y + b.height) - y0};
+    ASSERT_GT(both.width, 4);
+    ASSERT_GT(both.height, 4);
+    click(both);
+    runFor(0.15f);
+    click(both);
+    runFor(2);
+    EXPECT_FALSE(shows("Canvas/DailyReward"));
+    EXPECT_FALSE(shows(c.opened)) << "the second press went on to " << c.under;
+    EXPECT_TRUE(shows("Ads/CrossPromo/Window")) << "the maker's games did not come";
+    front.reset();
+    engine.reset();
+  }
+}
+
+// The quiz, the options and about panels, a free map's buying screen and the not-enough-gold
+// panel in its place take every press while they are up: one on the part of a button beside
+// them that they leave uncovered presses nothing.
 TEST_F(StartWindow, APanelThatIsUpTakesThePressesBesideIt) {
   REQUIRE_VIRTUAL_DISPLAY();
   if (!haveXdotool()) GTEST_SKIP() << "xdotool is missing (package xdotool)";
@@ -264,29 +312,33 @@ TEST_F(StartWindow, APanelThatIsUpTakesThePressesBesideIt) {
     const char* panel;
     const char* beside;  // a button that reaches out beside the panel
     const char* opened;  // what that button would open
-    bool buy;            // the panel comes from a free map's card, BUY pressed for the last
+    const char* open;    // the main screen's button that opens the panel, or none for a free
+                         // map's card
+    bool buy;            // for a free map's card: BUY pressed too
   };
   const Case cases[] = {
-      {"Canvas/QuizPanel", "Canvas/MainScreen/Exit", "Canvas/QuitGame", false},
-      {"Canvas/LevelMenu/BuyingScreen", "Canvas/LevelMenu/Back", "Canvas/MainScreen", false},
-      {"Canvas/NotEnoughGold", "Canvas/LevelMenu/Back", "Canvas/MainScreen", true},
+      {"Canvas/QuizPanel", "Canvas/MainScreen/Exit", "Canvas/QuitGame", "Quiz", false},
+      {"Canvas/OptionsPanel", "Canvas/MainScreen/FreeGold", "Canvas/FreeGold", "Options", false},
+      {"Canvas/AboutPanel", "Canvas/MainScreen/FreeGold", "Canvas/FreeGold", "About", false},
+      {"Canvas/LevelMenu/BuyingScreen", "Canvas/LevelMenu/Back", "Canvas/MainScreen", nullptr,
+       false},
+      {"Canvas/NotEnoughGold", "Canvas/LevelMenu/Back", "Canvas/MainScreen", nullptr, true},
   };
   const std::string intoTheMenu = "1 click FirstRun/FirstScreen/Start\n"
                                   "2 click Canvas/DailyReward/Close\n"
                                   "3 click Ads/CrossPromo/Window/Close\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.panel);
-    const bool quiz = std::string(c.panel) == "Canvas/QuizPanel";
     ASSERT_TRUE(GameWindow::start(
-        intoTheMenu + (quiz ? "4 click Canvas/MainScreen/Quiz\n"
-                            : "4 click Canvas/MainScreen/Missions\n"
-                              "5 click Canvas/LevelMenu/Tabs/PageFree\n"),
+        intoTheMenu + (c.open ? "4 click Canvas/MainScreen/" + std::string(c.open) + "\n"
+                              : "4 click Canvas/MainScreen/Missions\n"
+                                "5 click Canvas/LevelMenu/Tabs/PageFree\n"),
         [](Engine& e) {
           e.service<KeyValueStore>().setInt("PolicyAgreed", 1);
           Database::Instance().addLevel("5");  // the first free map for sale
           Database::Instance().Gold(500);      // short of its price
         }));
-    if (!quiz) {
+    if (!c.open) {
       const std::string card = "Canvas/LevelMenu/FreeMaps/FREE 1";
       ASSERT_TRUE(runUntil([&] { return drawn(card); }, 20));
       click(rectOf(card));

@@ -53,6 +53,8 @@ double share(const Texture& t, int x0, int y0, int x1, int y1, Looks looks) {
   return all ? double(hits) / all : 0;
 }
 
+const PlacedElement* placedAt(Engine& engine, std::string_view path);
+
 class WindowTest : public GameWindow {};
 
 TEST_F(WindowTest, TheMenuShowsSkyTurntableAndBusWhereTheCameraPutsThem) {
@@ -96,15 +98,20 @@ TEST_F(WindowTest, ClicksOpenTheMissionThroughTheLoadingBarAndTheBusDrivesOnVert
   CurrentRoute& routes = CurrentRoute::of(*engine);
 
   float barSeen = -1;
+  std::string caption;  // what the loading screen said it was doing
   for (int i = 0; i < 400 && !routes.status(); ++i) {
     front->frame();
     if (SceneObject* bar = engine->world().find("Canvas/LoadingPanel/Bar"))
       barSeen = std::max(barSeen, bar->getComponent<Image>()->fillAmount());
+    if (placedAt(*engine, "Canvas/LoadingPanel/Bar"))
+      if (const PlacedElement* c = placedAt(*engine, "Canvas/LoadingPanel/Caption"))
+        caption = c->object->getComponent<Text>()->text;
   }
   ASSERT_TRUE(routes.status()) << "the mission did not start";
   EXPECT_FALSE(front->failed());
   EXPECT_EQ(engine->scenes().activeName(), "SEHIR GUNDUZ");
   EXPECT_GT(barSeen, 0.0f);
+  EXPECT_EQ(caption, "LOADING");
 
   // The route's countdown is drawn: light strokes inside the counter's place.
   for (int i = 0; i < 30; ++i) front->frame();
@@ -183,7 +190,7 @@ TEST_F(WindowTest, EscAfterPauseResumesTheMissionAndEscPausesIt) {
   EXPECT_EQ(engine->clock().timeScale(), 0);
   // The panel is drawn solid: beside its quality buttons it is the panel's own dark blue
   // exactly, whatever of the city lies under it.
-  const PlacedElement* panel = placedAt(*engine, "Canvas/PausePanel");
+  const PlacedElement* panel = placedAt(*engine, "Canvas/PausePanel/Window");
   ASSERT_TRUE(panel);
   const Texture& shot = *front->captured();
   for (float fy : {0.3f, 0.5f, 0.7f}) {

@@ -92,6 +92,31 @@ TEST_F(Checked, ReportsEachKindOfFindingWhereItIs) {
       << testing::PrintToString(found);
 }
 
+// The window cuts a word wider than its line between letters: the pieces fit the element's
+// height, but the word no longer reads, so it is an overflow; words wrapped at blanks are not.
+TEST_F(Checked, AWordWiderThanItsElementIsAnOverflowThoughItsPiecesFit) {
+  content.scene("Menu", R"({"objects": [
+      {"name": "Language", "components": [{"type": "Dil"}]},
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Play", "components": [
+          {"type": "RectLayout", "anchorMin": [0.4, 0.5], "anchorMax": [0.6, 0.6]},
+          {"type": "Text", "text": "Play", "fontSize": 24}]}]}]})");
+  content.scene("Bare", R"({"objects": []})");
+  table("font_size@100@100\nPlay@Oyna oyna oyna oyna oyna oyna@Spielspielspielspielspielspiel\n");
+  EngineOptions o;
+  o.contentDir = content.path();
+  Engine engine(o);
+  registerGameTypes(engine.types());
+  log::setEcho(log::Echo::Nothing);
+  TableReport report = checkLanguageTable(engine, &font());
+  log::setEcho(log::Echo::Everything);
+  ASSERT_EQ(report.findings.size(), 1u);
+  const TableFinding& f = report.findings.front();
+  EXPECT_EQ(f.kind + "|" + std::to_string(f.language) + "|" + f.path, "overflow|2|Canvas/Play");
+  EXPECT_NE(f.message.find("cuts \"Spielspielspielspielspielspiel\""), std::string::npos)
+      << f.message;
+}
+
 TEST_F(Checked, TheCommandExitsZeroOnlyWhenCleanAndPrintsOneJsonObject) {
   TempDir scratch;
   table("font_size@100@zero\nPlay@Oyna@Spielen\nOptions@Seçenekler@Einstellungen und noch viel mehr\n");

@@ -354,10 +354,12 @@ TEST_F(MenuContent, EscInTheMenuClosesPanelsGoesBackAndAsksBeforeQuitting) {
 }
 
 // Every button of the main screen answers a press at its middle, where a player presses it:
-// nothing laid over it takes the press.
+// nothing laid over it takes the press (once the moment's cover after the daily reward is
+// gone: a double click's second press on the reward's card must press nothing).
 TEST_F(MenuContent, EachButtonOfTheMainScreenTakesAPressAtItsMiddle) {
   openMenuPastFirstRun();
   if (shows("Canvas/DailyReward")) press("Canvas/DailyReward/Close");
+  engine.runFor(1);
   Interface& ui = engine.service<Interface>();
   ui.layout(1280, 720);
   int buttons = 0;

@@ -83,7 +83,8 @@ def main_screen_ads():
         node("NativeAd", [layout((0.04, 0.4), (0.14, 0.58)),
                           comp("RawImage", color=[1, 1, 1, 0]),
                           comp("NativeAd", AdsText="Canvas/MainScreen/NativeAd/Label")], [
-            node("Label", [layout((0, 0.78), (0.4, 1)), comp("Image", color=[1, 0.85, 0.1, 1])],
+            # Wide enough for the longest translation of "AD" on one line.
+            node("Label", [layout((0, 0.78), (0.6, 1)), comp("Image", color=[1, 0.85, 0.1, 1])],
                  [text("Text", "AD", ((0, 0), (1, 1)), 14, (0.1, 0.1, 0.1, 1))], active=False),
         ]),
         bound_button("FreeGold", "FREE GOLD", ((0.72, 0.52), (0.92, 0.64)),

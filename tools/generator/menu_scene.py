@@ -15,6 +15,7 @@ from .missions import FREE_MAPS
 from .nodes import (binding, bound_button, button, click_sound, comp, layout, loading_panel,
                     modal, node, panel_image, sound_button, text, video_sign)
 from .options_panel import dil, options_panel
+from .pictures import BUTTON_BORDER
 from .quiz_panel import quiz_panel
 from .rounding import r3
 
@@ -56,10 +57,10 @@ def menu_scene(cards):
         _main_canvas(cards),
         _first_run_canvas(),
         # The ad layer's window of the maker's games waits for these to be put away, and a
-        # moment more, longer than a double click.
+        # moment more, longer than a double click, while a clear cover takes the presses.
         node("WindowsInTurn", [comp("WindowsInTurn", windows=["FirstRun/FirstScreen",
                                                               "Canvas/DailyReward"],
-                                    pause=0.5)]),
+                                    cover="Canvas/TurnCover", pause=0.5)]),
         dil(),
         _back_key(),
         click_sound(),
@@ -110,6 +111,10 @@ def _main_canvas(cards):
         comp("CrossPromotion", AdsArray=[promotion.WINDOW]),
     ], [
         _main_screen(),
+        # Over the main screen's buttons (and under every panel) for a moment after the daily
+        # reward is put away (WindowsInTurn).
+        node("TurnCover", [layout((0, 0), (1, 1)), comp("Image", color=[0, 0, 0, 0])],
+             active=False),
         _garage_screen(),
         _level_menu(cards),
         _store_screen(),
@@ -193,7 +198,7 @@ def _finish_buttons(name):
                 for i, t in enumerate(model["textures"])]
     # Small enough that the longest name keeps to one line on its swatch.
     for b in colors + textures:
-        b["children"][0]["components"][1]["fontSize"] = 15
+        b["children"][0]["components"][1]["fontSize"] = 14
     return node(name, [layout((0, 0), (1, 1))], [
         node("Colors", [layout((0, 0), (1, 1))], colors),
         node("Textures", [layout((0, 0), (1, 1))], textures, active=False),
@@ -380,13 +385,13 @@ def _options_panel():
 
 
 def _about_panel():
-    return node("AboutPanel", [layout((0.25, 0.2), (0.75, 0.8)),
-                               panel_image()], [
+    return modal("AboutPanel", ((0.25, 0.2), (0.75, 0.8)), [], [
         text("Title", "CITY BUS", ((0, 0.75), (1, 0.92)), 40),
         text("Body", "Drive the city's routes, stop at every stop and keep to the time.",
              ((0.08, 0.35), (0.92, 0.7)), 22),
         # The car kit's own scene, outside the bus game.
-        node("CarKitDemo", [layout((0.2, 0.24), (0.8, 0.34)), comp("Image", sprite="button"),
+        node("CarKitDemo", [layout((0.2, 0.24), (0.8, 0.34)),
+                            comp("Image", sprite="button", border=BUTTON_BORDER),
                             comp("SceneLoader", scene="CarKit Demo"),
                             comp("Button", onClick=[binding("Canvas/AboutPanel/CarKitDemo",
                                                             "SceneLoader", "Load")])],

@@ -127,6 +127,8 @@ def loading_panel(prefix):
         node("Bar", [layout((0.2, 0.1), (0.8, 0.14)), comp("Image", sprite="loading_bar",
                                                           fillAmount=0.0)]),
         text("Percent", "0", ((0.45, 0.15), (0.55, 0.22)), 28),
+        # What the bar and its bare number stand for.
+        text("Caption", "LOADING", ((0.25, 0.23), (0.75, 0.32)), 36),
     ], active=False)
 
 

@@ -3,8 +3,7 @@ of tab pages, graphics or languages on the left and general or driving on the ri
 scene's Dil, which translates the scene's texts and which the language buttons switch."""
 
 from .languages import LANGUAGES
-from .nodes import (binding, bound_button, button, comp, layout, node, panel_image,
-                    sound_button, text)
+from .nodes import binding, bound_button, button, comp, layout, modal, node, sound_button, text
 
 DIL = "Language"
 
@@ -24,8 +23,9 @@ def _row_rect(i, count, top=0.95, bottom=0.05, left=0.1, right=0.9, gap=0.03):
 
 def options_panel(name, path, rect, buttons, pause=False):
     """The panel `name` at `path`, with `buttons` (made for `path`) at its foot. Its four pages
-    share one place and show one at a time, their tab marked. As a pause panel it owns the time
-    scale while shown, so it stays hidden until paused."""
+    share one place and show one at a time, their tab marked. While up it takes every press, so
+    that a press beside it reaches nothing under it. As a pause panel it owns the time scale
+    while shown, so it stays hidden until paused."""
     ctl = "OptionsMenuController"
     tabs = [("GRAPHICS", "OpenGraphics", "Graphics"), ("LANGUAGE", "OpenLanguages", "Languages"),
             ("GENERAL", "OpenGeneral", "General"), ("DRIVING", "OpenDriving", "Driving")]
@@ -52,7 +52,7 @@ def options_panel(name, path, rect, buttons, pause=False):
                       languageButtons=["%s/Languages/Lang%d" % (path, k)
                                        for k in range(len(LANGUAGES))])
     page = ((0.04, 0.16), (0.96, 0.74))
-    return node(name, [layout(*rect), panel_image(), controller], [
+    return modal(name, rect, [controller], [
         text("Title", "PAUSED" if pause else "OPTIONS", ((0.3, 0.88), (0.7, 0.98)), 34),
     ] + [tab(label, op, i) for i, (label, op, _) in enumerate(tabs)] + [
         node("Graphics", [layout(*page)], quality),
