@@ -5,6 +5,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -78,7 +79,7 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
 
 // Bullet's world, which also keeps the solid objects in it (bodies, planes and the static
 // compound; not the trigger volumes) in the order they came, so that a ray for solids tests
-// just those few instead of walking the whole broadphase for them.
+// just those few instead of walking the whole broadphase for them (physics_rays.cpp).
 class DynamicsWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
@@ -88,11 +89,26 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   void removeCollisionObject(btCollisionObject* o) override;
   void removeRigidBody(btRigidBody* body) override;
   // What `rayTest` finds for a ray that meets only solids (`ray`'s mask within kSolids).
-  void solidRayTest(RayCallback& ray) const;
+  void solidRayTest(RayCallback& ray);
 
  private:
+  // A box of the world that none of a static compound's boxes reaches into, as it stood at
+  // `revision` and `pose`: a ray inside it cannot hit the compound.
+  struct ClearRegion {
+    const btCollisionObject* object = nullptr;
+    int revision = 0;
+    btTransform pose;
+    btVector3 lo, hi;
+  };
+
   void addSolid(btCollisionObject* o, int group);
+  // Whether the ray from `lo` to `hi` (its bounds, widened by `slack`) misses every box of the
+  // static compound `o`; a region found clear on the way is kept for later rays.
+  bool missesStaticCompound(const btCollisionObject& o, const btVector3& lo, const btVector3& hi,
+                            btScalar slack);
   std::vector<btCollisionObject*> solids_;
+  std::array<ClearRegion, 4> regions_;  // the last few found, for the wheels of a body
+  size_t nextRegion_ = 0;
 };
 
 struct ColliderState {
@@ -171,7 +187,7 @@ class StaticCompound {
 // the others did to the body within the step; then the wheels' spin follows the ground.
 class WheelStep {
  public:
-  void run(BodyState& b, const DynamicsWorld& world, float dt);
+  void run(BodyState& b, DynamicsWorld& world, float dt);
   // Where the body's wheels hang, in its centre-of-mass frame (`toBody` takes world poses
   // there), read once each time the body is built.
   static void mount(const std::vector<WheelCollider*>& wheels, const btTransform& toBody);
@@ -185,7 +201,7 @@ class WheelStep {
     bool locked, spinning;
   };
 
-  static bool findGround(WheelCollider& w, btRigidBody& body, const DynamicsWorld& world, Ground& g);
+  static bool findGround(WheelCollider& w, btRigidBody& body, DynamicsWorld& world, Ground& g);
   static float suspend(const WheelCollider& w, btRigidBody& body, const Ground& g, float dt);
   void drive(WheelCollider& w, btRigidBody& body, const Ground& g, float load, float dt);
   void solveGrip(btRigidBody& body);

@@ -54,7 +54,7 @@ struct WheelStep::Ground {
   float radius, compression;
 };
 
-void WheelStep::run(BodyState& b, const DynamicsWorld& world, float dt) {
+void WheelStep::run(BodyState& b, DynamicsWorld& world, float dt) {
   btRigidBody& body = *b.body;
   tyres_.clear();
   for (WheelCollider* w : b.wheels) {
@@ -81,7 +81,7 @@ void WheelStep::mount(const std::vector<WheelCollider*>& wheels, const btTransfo
 }
 
 // A ray from the wheel's mount down its travel and radius.
-bool WheelStep::findGround(WheelCollider& w, btRigidBody& body, const DynamicsWorld& world,
+bool WheelStep::findGround(WheelCollider& w, btRigidBody& body, DynamicsWorld& world,
                            Ground& g) {
   const btTransform& pose = body.getWorldTransform();
   g.radius = std::max(w.radius, 0.01f);

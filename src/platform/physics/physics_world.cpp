@@ -34,45 +34,6 @@ ColliderState* ColliderIndex::find(uint64_t id) const {
   return it != list_.end() && (*it)->id == id ? *it : nullptr;
 }
 
-// Bullet may add a body through its own addCollisionObject, so a second add is no news.
-void DynamicsWorld::addSolid(btCollisionObject* o, int group) {
-  if (group & kSolids && std::find(solids_.begin(), solids_.end(), o) == solids_.end())
-    solids_.push_back(o);
-}
-
-void DynamicsWorld::addCollisionObject(btCollisionObject* o, int group, int mask) {
-  btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
-  addSolid(o, group);
-}
-
-void DynamicsWorld::addRigidBody(btRigidBody* body, int group, int mask) {
-  btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
-  addSolid(body, group);
-}
-
-void DynamicsWorld::removeCollisionObject(btCollisionObject* o) {
-  std::erase(solids_, o);
-  btDiscreteDynamicsWorld::removeCollisionObject(o);
-}
-
-void DynamicsWorld::removeRigidBody(btRigidBody* body) {
-  std::erase(solids_, body);
-  btDiscreteDynamicsWorld::removeRigidBody(body);
-}
-
-// As rayTest does for each object the broadphase finds along the ray; an object the ray does
-// not reach finds nothing in its own test.
-void DynamicsWorld::solidRayTest(RayCallback& ray) const {
-  btTransform from = btTransform::getIdentity(), to = btTransform::getIdentity();
-  from.setOrigin(ray.m_rayFromWorld);
-  to.setOrigin(ray.m_rayToWorld);
-  for (btCollisionObject* o : solids_) {
-    if (ray.m_closestHitFraction == 0) return;
-    if (ray.needsCollision(o->getBroadphaseHandle()))
-      rayTestSingle(from, to, o, o->getCollisionShape(), o->getWorldTransform(), ray);
-  }
-}
-
 }  // namespace detail
 
 // ---- the world's insides ----------------------------------------------------------------
