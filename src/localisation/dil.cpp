@@ -27,6 +27,17 @@ std::unordered_map<std::string, std::string>& Dil::dictionary() const {
   return engine().service<SharedDictionary>().entries;
 }
 
+const KeyMatcher& Dil::Table::matcher() const {
+  std::call_once(matcherBuilt_, [this] {
+    // The keys are the same in every language, so one automaton serves every switch.
+    std::vector<std::string_view> keys;
+    keys.reserve(parsed.rows.size());
+    for (const LanguageRow& row : parsed.rows) keys.push_back(row.front());
+    matcher_ = KeyMatcher(keys);
+  });
+  return matcher_;
+}
+
 void Dil::onStart() {
   langId = Database::Instance().Lang();
   ProcessCSV();
@@ -53,11 +64,6 @@ void Dil::ProcessCSV() {
   auto build = [&text] {
     auto made = std::make_shared<Table>();
     made->parsed = parseLanguageTable(text);
-    // The keys are the same in every language, so one automaton serves every switch.
-    std::vector<std::string_view> keys;
-    keys.reserve(made->parsed.rows.size());
-    for (const LanguageRow& row : made->parsed.rows) keys.push_back(row.front());
-    made->matcher = KeyMatcher(keys);
     made->source = text;
     return std::shared_ptr<const Table>(std::move(made));
   };
@@ -112,7 +118,7 @@ void Dil::Process(Text& txt) {
   auto it = remembered_.find(&txt);
   if (it != remembered_.end() && it->second.text.get() == &txt && it->second.first == txt.text)
     known = &it->second;
-  int row = known ? known->row : table_->matcher.best(txt.text);
+  int row = known ? known->row : table_->matcher().best(txt.text);
   if (row < 0) {
     // Informational: numbers, prices and symbols match no key by design.
     log::info("[HATA] Dil verisi bulunamadı [" + txt.text + "] Dil no:" +

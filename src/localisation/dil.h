@@ -9,6 +9,7 @@
 // and size exactly as they were, unless the game has rewritten them since.
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -50,7 +51,13 @@ class Dil : public Component {
   struct Table {
     std::string source;  // the file's text
     LanguageTable parsed;
-    KeyMatcher matcher;
+    // Built when a text is first matched, on whichever thread asks first: a run in the base
+    // language never matches one.
+    const KeyMatcher& matcher() const;
+
+   private:
+    mutable std::once_flag matcherBuilt_;
+    mutable KeyMatcher matcher_;
   };
 
   // The parsed table, sorted after loading (empty until loaded).
