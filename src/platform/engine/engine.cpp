@@ -29,11 +29,18 @@ Engine::~Engine() {
   world_.reset();
   scenes_.reset();
   scheduler_.reset();
+  serviceCache_.clear();
   services_.clear();
+  serviceCache_.clear();
   t_current = previous_;
 }
 
 Engine* Engine::current() { return t_current; }
+
+size_t Engine::newServiceSlot() {
+  static std::atomic<size_t> next{0};
+  return next++;
+}
 
 void Engine::addSystem(EngineSystem& system) { systems_.push_back(&system); }
 

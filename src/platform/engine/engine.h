@@ -144,6 +144,10 @@ class Engine {
   TypeRegistry types_;
   std::vector<EngineSystem*> systems_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+  // The services again, by a number each service type takes the first time any engine asks
+  // for it: what code asking every frame reads, without hashing the type's name.
+  std::vector<void*> serviceCache_;
+  static size_t newServiceSlot();
   // Guards `posted_`; `anyPosted_` is set under it, so a frame with nothing posted reads the
   // flag alone.
   std::mutex postedMutex_;
@@ -161,6 +165,8 @@ class Engine {
 
 template <class T>
 T& Engine::service() {
+  static const size_t slot = newServiceSlot();
+  if (slot < serviceCache_.size() && serviceCache_[slot]) return *static_cast<T*>(serviceCache_[slot]);
   auto it = services_.find(typeid(T));
   if (it == services_.end()) {
     std::shared_ptr<void> made;
@@ -170,6 +176,8 @@ T& Engine::service() {
       made = std::make_shared<T>();
     it = services_.emplace(typeid(T), std::move(made)).first;
   }
+  if (serviceCache_.size() <= slot) serviceCache_.resize(slot + 1);
+  serviceCache_[slot] = it->second.get();
   return *static_cast<T*>(it->second.get());
 }
 
