@@ -1,9 +1,11 @@
 #include "menus/level_menu_controller.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "catalogue/game_configs.h"
+#include "menus/choice_mark.h"
 #include "platform/log.h"
 #include "platform/ui.h"
 #include "profile/database.h"
@@ -38,6 +40,7 @@ size_t usable(const Buttons& buttons, const Table& table, const char* field) {
 }  // namespace
 
 void LevelMenuController::onStart() {
+  markTabs();
   Database& profile = Database::Instance();
   bool bought = false;
   for (std::string_view name : GameConfigs::FreeMaps) bought = profile.addFreeMap(name) || bought;
@@ -78,6 +81,13 @@ void LevelMenuController::CheckLevels() {
 
 void LevelMenuController::show(const Ref<SceneObject>& page, bool on) {
   if (page) page->setActive(on);
+  markTabs();
+}
+
+void LevelMenuController::markTabs() {
+  const Ref<SceneObject>* pages[] = {&missions, &missions2, &missions3, &freemode};
+  for (size_t i = 0; i < tabs.size() && i < std::size(pages); ++i)
+    markChoice(tabs[i], *pages[i] && (*pages[i])->activeSelf());
 }
 
 void LevelMenuController::ShowMissions() {

@@ -31,6 +31,9 @@ class LevelMenuController : public Component {
   int last_freemap_click_index = 0;
   // Shown when the gold does not reach the price of the free map to buy.
   Ref<SceneObject> NotEnoughGoldPanel;  // required
+  // Optional: the pages' tabs, in the order missions, missions2, missions3, freemode; the tab
+  // of each shown page is marked.
+  std::vector<Ref<SceneObject>> tabs;
 
   // At the first activation, buys every free map that is open, not owned and affordable.
   void onStart() override;
@@ -65,6 +68,7 @@ class LevelMenuController : public Component {
     t.field("FreeMapPriceText", &LevelMenuController::FreeMapPriceText);
     t.field("last_freemap_click_index", &LevelMenuController::last_freemap_click_index);
     t.field("NotEnoughGoldPanel", &LevelMenuController::NotEnoughGoldPanel).required();
+    t.field("tabs", &LevelMenuController::tabs);
     t.op("CheckLevels", &LevelMenuController::CheckLevels);
     t.op("ShowMissions", &LevelMenuController::ShowMissions);
     t.op("ShowMissions2", &LevelMenuController::ShowMissions2);
@@ -77,6 +81,7 @@ class LevelMenuController : public Component {
 
  private:
   void show(const Ref<SceneObject>& page, bool on);
+  void markTabs();
 };
 
 }  // namespace citybus

@@ -13,6 +13,7 @@
 #include "frontend/game_window.h"
 #include "frontend/input_feed.h"
 #include "frontend/virtual_display.h"
+#include "menus/choice_mark.h"
 #include "mission/route_status.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -299,6 +300,32 @@ TEST_F(WindowTest, APressReachesTheTopmostShownButtonOnly) {
   EXPECT_FALSE(on("Lower"));
 }
 
+// The mission menu's tabs, pressed with real clicks: one page shows at a time (the free maps
+// once stayed over pages 2 and 3) and the tab of the page shown is marked.
+TEST_F(WindowTest, TheMissionMenuShowsOnePageAtATimeUnderItsMarkedTab) {
+  REQUIRE_VIRTUAL_DISPLAY();
+  if (!haveXdotool()) GTEST_SKIP() << "xdotool is missing (package xdotool)";
+  engine = gameEngineOn(content.path());
+  front = open(*engine, kToTheMainScreen + "4 click Canvas/MainScreen/Missions\n");
+  ASSERT_TRUE(front);
+  ASSERT_TRUE(engine->scenes().loadNow("0-Menu"));
+  const std::string menu = "Canvas/LevelMenu/";
+  const char* tabs[] = {"Page1", "Page2", "Page3", "PageFree"};
+  const char* pages[] = {"Missions", "Missions2", "Missions3", "FreeMaps"};
+  ASSERT_TRUE(runUntil([&] { return placedAt(*engine, menu + "Tabs/PageFree"); }, 10));
+  for (int pressed : {3, 1, 3, 2, 0}) {
+    SCOPED_TRACE(tabs[pressed]);
+    click(placedAt(*engine, menu + "Tabs/" + tabs[pressed])->rect);
+    runFor(0.5f);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(engine->world().find(menu + pages[i]) != nullptr, i == pressed) << pages[i];
+      const Image* tab = engine->world().find(menu + "Tabs/" + tabs[i])->getComponent<Image>();
+      EXPECT_EQ(tab->color == kChosenTint, i == pressed) << tabs[i];
+    }
+  }
+  EXPECT_FALSE(front->failed());
+}
+
 // A step still to come when the frame count ends the run did not happen: the run has failed,
 // naming the step, so that a screenshot never quietly shows the screen before it.
 TEST_F(WindowTest, AStepTheFrameCountCutsOffFailsTheRun) {
@@ -317,6 +344,36 @@ TEST_F(WindowTest, AStepTheFrameCountCutsOffFailsTheRun) {
   auto played = open(*engine, "2 click Canvas/DailyReward/Close\n", 20);
   ASSERT_TRUE(played);
   EXPECT_TRUE(played->run());
+}
+
+// The about panel's button leads to the car kit's demo, and a player finds the way back:
+// a real Esc, and the demo's MENU button, each bring the menu back.
+TEST_F(WindowTest, TheCarKitDemoLeadsBackToTheMenuByEscOrItsMenuButton) {
+  REQUIRE_VIRTUAL_DISPLAY();
+  if (!haveXdotool()) GTEST_SKIP() << "xdotool is missing (package xdotool)";
+  engine = gameEngineOn(content.path());
+  front = open(*engine, kToTheMainScreen);
+  ASSERT_TRUE(front);
+  ASSERT_TRUE(engine->scenes().loadNow("0-Menu"));
+  auto intoTheDemo = [&] {
+    ASSERT_TRUE(runUntil([&] { return placedAt(*engine, "Canvas/MainScreen/About"); }, 10));
+    runFor(0.5f);
+    click(placedAt(*engine, "Canvas/MainScreen/About")->rect);
+    ASSERT_TRUE(runUntil([&] { return placedAt(*engine, "Canvas/AboutPanel/CarKitDemo"); }, 2));
+    click(placedAt(*engine, "Canvas/AboutPanel/CarKitDemo")->rect);
+    ASSERT_TRUE(runUntil([&] { return placedAt(*engine, "Canvas/Menu"); }, 10));
+    EXPECT_EQ(engine->scenes().activeName(), "CarKit Demo");
+  };
+  intoTheDemo();
+  runFor(0.5f);
+  press("key Escape");
+  EXPECT_TRUE(runUntil([&] { return engine->scenes().activeName() == "0-Menu"; }, 5))
+      << "Esc left the demo up";
+  intoTheDemo();
+  click(placedAt(*engine, "Canvas/Menu")->rect);
+  EXPECT_TRUE(runUntil([&] { return engine->scenes().activeName() == "0-Menu"; }, 5))
+      << "MENU left the demo up";
+  EXPECT_FALSE(front->failed());
 }
 
 // The car kit's demo: held keys drive its car, and the speedometer and the read-outs show.

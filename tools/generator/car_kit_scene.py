@@ -2,13 +2,15 @@
 crates; the kit's player car, in a desktop variant (keyboard axes) and a phone variant
 (touches and tilt) chosen by the scene's `DemoCarChoice`, with skid marks under its wheels; two
 computer-driven cars going round the loop's waypoints, slowed by two brake zones before its
-bends; the chase camera and the orbit camera (C switches). Nothing of the bus game refers to
-it. Also the templates of the collision and skid sounds, and the kit's meshes."""
+bends; the chase camera and the orbit camera (C switches); a MENU button (and Esc) back to the
+menu. Nothing of the bus game refers to it. Also the templates of the collision and skid
+sounds, and the kit's meshes."""
 
 import math
 
 from .gltf import Mesh
-from .nodes import comp, material, node
+from .nodes import binding, bound_button, comp, layout, material, node
+from .options_panel import dil
 from .rounding import r3
 
 SCENE = "CarKit Demo"
@@ -192,6 +194,14 @@ def car_kit_scene():
                  chaseCamera="Camera", orbitCamera="OrbitCamera"),
             comp("DemoCameraSwitch", cameras=["Camera", "OrbitCamera"]),
         ]),
+        # The way back to the menu, which the about panel's button left: top right, clear of
+        # the read-outs, the brake and the top banner.
+        node("Canvas", [comp("Canvas"), comp("SceneLoader", scene="0-Menu")], [
+            bound_button("Menu", "MENU", ((0.86, 0.9), (0.98, 0.98)),
+                         [binding("Canvas", "SceneLoader", "Load")]),
+        ]),
+        node("BackKey", [comp("BackKey", buttons=["Canvas/Menu"])]),
+        dil(),
     ]
     return {"objects": objects}
 

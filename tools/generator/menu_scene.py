@@ -358,15 +358,21 @@ def _level_menu(cards):
              FreeMapButtons=[LEVELS + "/FreeMaps/" + name for name in FREE_MAPS],
              levelEngine="Canvas", FreeMapBuyingScreen=LEVELS + "/BuyingScreen",
              FreeMapPriceText=LEVELS + "/BuyingScreen/Price",
-             NotEnoughGoldPanel="Canvas/NotEnoughGold"),
+             NotEnoughGoldPanel="Canvas/NotEnoughGold",
+             tabs=["%s/Tabs/%s" % (LEVELS, name) for name, _, _ in tabs]),
     ], [
         # Below the top banner, which takes the middle of the screen's top 50 of 720 pixels.
         text("Title", "MISSIONS", ((0.3, 0.86), (0.7, 0.925)), 34),
         text("Gold", "0$", ((0.75, 0.9), (0.98, 0.98)), 26, GOLD),
         _menu_button("Back", "BACK", ((0.02, 0.88), (0.14, 0.98)), "ReturnMainMenu"),
-        node("Tabs", [layout((0.1, 0.785), (0.9, 0.85))], [
-            button(name, label, _grid_rect(i, 4, 1, ((0, 0), (1, 1)), 0.02), LEVELS,
-                   "LevelMenuController", op)
+        # Pages 2 and 3 leave the free maps shown (the controller's own rule), so their tabs
+        # put the free maps away first: one page shows at a time, its tab marked.
+        node("Tabs", [layout((0.1, 0.785), (0.9, 0.85)),
+                      comp("ShowHide", target=LEVELS + "/FreeMaps")], [
+            bound_button(name, label, _grid_rect(i, 4, 1, ((0, 0), (1, 1)), 0.02),
+                         ([binding(LEVELS + "/Tabs", "ShowHide", "Hide")]
+                          if op in ("ShowMissions2", "ShowMissions3") else []) +
+                         [binding(LEVELS, "LevelMenuController", op)])
             for i, (name, label, op) in enumerate(tabs)
         ]),
         _mission_page("Missions", 1, True, cards),
@@ -395,7 +401,7 @@ def _about_panel():
                             comp("SceneLoader", scene="CarKit Demo"),
                             comp("Button", onClick=[binding("Canvas/AboutPanel/CarKitDemo",
                                                             "SceneLoader", "Load")])],
-             [text("Label", "CarKit Demo", ((0, 0), (1, 1)), 22, (0.1, 0.1, 0.1, 1))]),
+             [text("Label", "DRIVE A CAR", ((0, 0), (1, 1)), 22, (0.1, 0.1, 0.1, 1))]),
         _panel_button("Close", "CLOSE", ((0.35, 0.06), (0.65, 0.2)), "About"),
     ], active=False)
 
