@@ -153,6 +153,21 @@ TEST_F(Wheels, EachWheelStandsOnTheSolidUnderItButNeverOnATriggerVolume) {
   for (WheelCollider* w : car.wheels) EXPECT_EQ(groundOf(w), ground) << w->object().name();
 }
 
+// A wheel's steered heading is kept from step to step while its steer angle stays; a wheel
+// turned on its body and mounted again (the body rebuilt) rolls along its new forward at once.
+TEST_F(Wheels, AWheelTurnedOnItsBodyAndMountedAgainRollsAlongItsNewForward) {
+  WheelHit hit;
+  ASSERT_TRUE(car.wheels[0]->getGroundHit(hit));
+  EXPECT_NEAR(hit.forwardDir.z, 1, 1e-3f);
+  car.wheels[0]->transform().setLocalEulerAngles({0, 90, 0});
+  car.body->setMass(1000);
+  engine.runFor(0.05f);
+  ASSERT_TRUE(car.wheels[0]->getGroundHit(hit));
+  EXPECT_NEAR(hit.forwardDir.x, 1, 1e-3f);
+  ASSERT_TRUE(car.wheels[1]->getGroundHit(hit));
+  EXPECT_NEAR(hit.forwardDir.z, 1, 1e-3f);
+}
+
 TEST_F(Wheels, AWheelInTheAirSpinsUnderTorqueAndStopsUnderBrake) {
   car.root->transform().setPosition({0, 5, 0});
   car.body->setUseGravity(false);

@@ -348,6 +348,11 @@ class WheelCollider : public Behaviour {
   bool dirty_ = false;
   // Mounting in the body's centre-of-mass frame, found when the body is built.
   Vec3 mount_, up_, forward_;
+  // The forward turned by the steer angle, in the same frame, for the angle (its bits) last
+  // seen: the turn's sine and cosine are worked out only when the angle changes.
+  Vec3 heading_;
+  uint32_t headingSteer_ = 0;
+  bool headingKnown_ = false;
   float rpm_ = 0;
   float spin_ = 0;  // angular speed, radians per second
   bool grounded_ = false;

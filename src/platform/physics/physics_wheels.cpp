@@ -2,7 +2,9 @@
 // its wheels and drives it.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/physics_internal.h"
 
@@ -15,29 +17,51 @@ namespace {
 constexpr int kGripRounds = 8;
 constexpr float kRpmPerRadian = 60.0f / (2.0f * kPi);
 
+// Three floats and a spare, as one vector register, so that the grip rounds work out the three
+// axes at once. Each axis goes through the same operations in the same order as the library's
+// own vector sums, so the results are the same to the last bit.
+typedef float Lanes __attribute__((vector_size(16)));
+
+Lanes lanes(const btVector3& v) { return Lanes{v.x(), v.y(), v.z(), 0}; }
+btVector3 vector(Lanes v) { return btVector3(v[0], v[1], v[2]); }
+Lanes cross(Lanes a, Lanes b) {
+  return __builtin_shufflevector(a, a, 1, 2, 0, 3) * __builtin_shufflevector(b, b, 2, 0, 1, 3) -
+         __builtin_shufflevector(a, a, 2, 0, 1, 3) * __builtin_shufflevector(b, b, 1, 2, 0, 3);
+}
+float dot(Lanes a, Lanes b) {
+  Lanes p = a * b;
+  return p[0] + p[1] + p[2];
+}
+
 // The body's velocities, held apart while the grip rounds push it many times: the same sums as
 // the body's own getVelocityInLocalPoint and applyImpulse, kept at hand rather than written back
 // to the body and read again at every push.
 struct Motion {
   explicit Motion(const btRigidBody& b)
-      : linear(b.getLinearVelocity()), angular(b.getAngularVelocity()),
-        linearFactor(b.getLinearFactor()), angularFactor(b.getAngularFactor()),
-        invInertia(b.getInvInertiaTensorWorld()), invMass(b.getInvMass()) {}
+      : linear(lanes(b.getLinearVelocity())), angular(lanes(b.getAngularVelocity())),
+        linearFactor(lanes(b.getLinearFactor())), angularFactor(lanes(b.getAngularFactor())),
+        invMass(b.getInvMass()) {
+    const btMatrix3x3& m = b.getInvInertiaTensorWorld();
+    for (int j = 0; j < 3; ++j) invInertia[j] = Lanes{m[0][j], m[1][j], m[2][j], 0};
+  }
 
-  btVector3 velocityAt(const btVector3& at) const { return linear + angular.cross(at); }
-  void push(const btVector3& impulse, const btVector3& at) {
+  Lanes velocityAt(Lanes at) const { return linear + cross(angular, at); }
+  void push(Lanes impulse, Lanes at) {
     if (invMass == 0) return;
-    linear += impulse * linearFactor * invMass;
-    angular += invInertia * at.cross(impulse * linearFactor) * angularFactor;
+    Lanes scaled = impulse * linearFactor;
+    linear += scaled * invMass;
+    Lanes turn = cross(at, scaled);
+    angular += (invInertia[0] * turn[0] + invInertia[1] * turn[1] + invInertia[2] * turn[2]) *
+               angularFactor;
   }
   void writeTo(btRigidBody& b) const {
-    b.setLinearVelocity(linear);
-    b.setAngularVelocity(angular);
+    b.setLinearVelocity(vector(linear));
+    b.setAngularVelocity(vector(angular));
   }
 
-  btVector3 linear, angular;
-  const btVector3 linearFactor, angularFactor;
-  const btMatrix3x3 invInertia;
+  Lanes linear, angular;
+  const Lanes linearFactor, angularFactor;
+  Lanes invInertia[3];  // by columns
   const btScalar invMass;
 };
 
@@ -77,6 +101,7 @@ void WheelStep::mount(const std::vector<WheelCollider*>& wheels, const btTransfo
     w->mount_ = vec(toBody * bt(wt.position()));
     w->up_ = vec(toBody.getBasis() * bt(wt.up()));
     w->forward_ = vec(toBody.getBasis() * bt(wt.forward()));
+    w->headingKnown_ = false;
   }
 }
 
@@ -88,8 +113,12 @@ bool WheelStep::findGround(WheelCollider& w, btRigidBody& body, DynamicsWorld& w
   float travel = std::max(w.suspensionDistance, 0.0f);
   g.up = pose.getBasis() * bt(w.up_);
   btVector3 mount = pose * bt(w.mount_);
-  g.heading = pose.getBasis() *
-              quatRotate(btQuaternion(bt(w.up_), w.steerAngle * kDeg2Rad), bt(w.forward_));
+  if (uint32_t steer = std::bit_cast<uint32_t>(w.steerAngle); !w.headingKnown_ || steer != w.headingSteer_) {
+    w.heading_ = vec(quatRotate(btQuaternion(bt(w.up_), w.steerAngle * kDeg2Rad), bt(w.forward_)));
+    w.headingSteer_ = steer;
+    w.headingKnown_ = true;
+  }
+  g.heading = pose.getBasis() * bt(w.heading_);
   RayCallback ray(mount, mount - g.up * (travel + g.radius), kSolids, &body);
   world.solidRayTest(ray);
   g.collider = ray.hasHit() ? colliderAt(ray.m_collisionObject, ray.part) : nullptr;
@@ -166,14 +195,16 @@ void WheelStep::solveGrip(btRigidBody& body) {
   Motion m(body);
   for (int round = 0; round < kGripRounds; ++round) {
     for (Tyre& t : tyres_) {
-      btVector3 v = m.velocityAt(t.at);
-      float total = std::clamp(t.sideImpulse - v.dot(t.side) * t.sideMass, -t.sideCap, t.sideCap);
-      m.push(t.side * (total - t.sideImpulse), t.at);
+      Lanes at = lanes(t.at), side = lanes(t.side);
+      float total = std::clamp(t.sideImpulse - dot(m.velocityAt(at), side) * t.sideMass,
+                               -t.sideCap, t.sideCap);
+      m.push(side * (total - t.sideImpulse), at);
       t.sideImpulse = total;
       if (t.brakeCap > 0) {
-        v = m.velocityAt(t.at);
-        total = std::clamp(t.brakeImpulse - v.dot(t.forward) * t.forwardMass, -t.brakeCap, t.brakeCap);
-        m.push(t.forward * (total - t.brakeImpulse), t.at);
+        Lanes forward = lanes(t.forward);
+        total = std::clamp(t.brakeImpulse - dot(m.velocityAt(at), forward) * t.forwardMass,
+                           -t.brakeCap, t.brakeCap);
+        m.push(forward * (total - t.brakeImpulse), at);
         t.brakeImpulse = total;
       }
     }
