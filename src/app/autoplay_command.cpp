@@ -85,6 +85,7 @@ int autoplay(const AppOptions& app, PlayRequest request, bool json, const std::s
                   json);
   EngineOptions eo = engineOptions(app);
   eo.dataDir = app.dataDir;
+  eo.drawn = false;
   Engine engine(eo);
   registerGameTypes(engine.types());
   // Opened before play, so that a store that cannot be written stops the run before it starts.

@@ -24,6 +24,7 @@ PlayResult playOne(const PlayRequest& request, const ValidationOptions& options,
   eo.seed = options.seed;
   eo.deviceOS = options.deviceOS;
   eo.deviceMemoryMB = options.deviceMemoryMB;
+  eo.drawn = false;
   Engine engine(eo);
   if (options.prepare) options.prepare(engine);
   Playthrough play(engine);

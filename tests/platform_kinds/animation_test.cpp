@@ -154,7 +154,7 @@ struct ArmRig {
   SceneObject& fore = engine.world().create("RightForearm", &upper);
   IkArm& arm = body.addComponent<IkArm>();
 
-  ArmRig() {
+  explicit ArmRig(EngineOptions options = {}) : engine(std::move(options)) {
     upper.transform().setLocalPosition({0.3f, 1.5f, 0});
     upper.transform().setLocalRotation(Quat::lookRotation({0, -1, 0.1f}, {0, 0, 1}));
     fore.transform().setLocalPosition({0, 0, 0.3f});
@@ -198,6 +198,18 @@ TEST(IkArm, TheHandReachesItsGoalWithTheElbowBentTheWayItRested) {
   rig.animator.setIKPositionWeight(IkGoal::LeftHand, 1);
   rig.engine.runFrame();
   EXPECT_NEAR(distance(rig.arm.handPosition(), rest), 0, 1e-4f);  // back to its own pose
+}
+
+TEST(IkArm, AnEngineNobodyDrawsLeavesTheArmsAsTheyRest) {
+  EngineOptions undrawn;
+  undrawn.drawn = false;
+  ArmRig rig(undrawn);
+  rig.engine.runFrame();
+  const Vec3 rest = rig.arm.handPosition();
+  rig.animator.setIKPosition(IkGoal::RightHand, {0.1f, 1.3f, 0.4f});
+  rig.animator.setIKPositionWeight(IkGoal::RightHand, 1);
+  rig.engine.runFrame();
+  EXPECT_EQ(rig.arm.handPosition(), rest);
 }
 
 }  // namespace

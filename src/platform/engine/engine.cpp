@@ -82,8 +82,10 @@ void Engine::runFrame(float frameTime) {
   world_->runFrameHooks();
   scheduler_->runDue();
   world_->runLateFrameHooks();
-  world_->runInverseKinematicsHooks();
-  for (EngineSystem* s : systems_) s->inverseKinematics();
+  if (options_.drawn) {
+    world_->runInverseKinematicsHooks();
+    for (EngineSystem* s : systems_) s->inverseKinematics();
+  }
   world_->runOverlayHooks();
   world_->flushDestroyed();
   scenes_->activateDue();

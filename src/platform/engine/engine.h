@@ -6,9 +6,9 @@
 // One frame, in order: pending scene activation; notifications handed over from other
 // threads; start hooks of new components; the due physics steps (physics-step hooks, then each
 // system's step, which reports triggers and collisions); per-frame hooks; due delayed calls and
-// routines; late per-frame hooks; inverse-kinematics and overlay hooks; destruction of the
-// objects marked during the frame; scene loads due at the end of the frame; each system's
-// end-of-frame work (the save store's commit).
+// routines; late per-frame hooks; inverse-kinematics hooks and the arms' pass (when the frames
+// are drawn); overlay hooks; destruction of the objects marked during the frame; scene loads
+// due at the end of the frame; each system's end-of-frame work (the save store's commit).
 
 #include <atomic>
 #include <functional>
@@ -63,6 +63,11 @@ struct EngineOptions {
   // Parsed scene and template files shared with other engines of the same content; none parses
   // its own.
   std::shared_ptr<SharedContent> sharedContent;
+  // Whether anything draws the frames. An engine nobody looks at (a headless command's) leaves
+  // out the inverse-kinematics pass, hooks and arms, whose only result is the characters'
+  // pose in the picture; each frame poses the arms afresh from their rest, so nothing of it
+  // carries over to a later frame.
+  bool drawn = true;
 };
 
 class Engine {
