@@ -6,6 +6,7 @@
 #include "mission/street_grid.h"
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/scene_manager.h"
 #include "platform/vehicle.h"
 
 namespace citybus {
@@ -27,8 +28,15 @@ bool Autopilot::findBus(const std::optional<RouteStatus>& route) {
     bus_ = Ref<SceneObject>(&bus->root());
     controller_ = Ref<VehicleController>(bus_->getComponentInChildren<VehicleController>(true));
     path_.reset();
+    gridMissingIn_ = -1;
   }
-  if (!grid_) grid_ = Ref<StreetGrid>(world().findObjectOfType<StreetGrid>());
+  // The streets come with a scene, or with a new bus: a scene that has none (the menu, thousands
+  // of objects) is searched once, not every step.
+  const long scene = engine().scenes().activations();
+  if (!grid_ && gridMissingIn_ != scene) {
+    grid_ = Ref<StreetGrid>(world().findObjectOfType<StreetGrid>());
+    if (!grid_) gridMissingIn_ = scene;
+  }
   return bus_ && controller_ && grid_;
 }
 

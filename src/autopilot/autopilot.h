@@ -42,6 +42,8 @@ class Autopilot : public Component {
   Ref<SceneObject> bus_;
   Ref<VehicleController> controller_;
   Ref<StreetGrid> grid_;
+  // The scene activation the grid was last looked for in, and not found, since the bus came.
+  long gridMissingIn_ = -1;
   Ref<SceneObject> target_;  // the zone it drives to
   Vec2 targetTolerance_;
   Vec3 tourTarget_;
