@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -324,6 +326,54 @@ TEST_F(WindowTest, TheMissionMenuShowsOnePageAtATimeUnderItsMarkedTab) {
     }
   }
   EXPECT_FALSE(front->failed());
+}
+
+// The relative luminance of a drawn pixel.
+double luminance(const Texture& t, int x, int y) {
+  const uint8_t* p = &t.pixels()[(static_cast<size_t>(y) * t.width() + x) * 4];
+  auto lin = [](uint8_t v) {
+    double c = v / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * lin(p[0]) + 0.7152 * lin(p[1]) + 0.0722 * lin(p[2]);
+}
+
+// Each paint's name reads on its swatch, dark or light: drawn, its letters stand out from the
+// swatch at a contrast of at least 3 to 1 (dark names on the red and blue paints did not).
+TEST_F(WindowTest, EachPaintsNameReadsOnItsSwatch) {
+  REQUIRE_VIRTUAL_DISPLAY();
+  engine = gameEngineOn(content.path());
+  front = open(*engine, kToTheMainScreen + "4 click Canvas/MainScreen/Garage\n"
+                                           "5 click Canvas/Garage/Colors\n");
+  ASSERT_TRUE(front);
+  ASSERT_TRUE(engine->scenes().loadNow("0-Menu"));
+  const std::string swatches = "Canvas/Garage/MaterialPanel/bus_modern/Colors/";
+  ASSERT_TRUE(runUntil([&] { return placedAt(*engine, swatches + "0"); }, 10));
+  runFor(0.5f);
+  auto picture = shot();
+  ASSERT_TRUE(picture);
+  int seen = 0;
+  for (int i = 0;; ++i) {
+    const PlacedElement* swatch = placedAt(*engine, swatches + std::to_string(i));
+    if (!swatch) break;
+    ++seen;
+    // The swatch's middle row band, where its name is: the swatch's own tone is the band's
+    // most common luminance, the letters its farthest from that.
+    const ScreenRect& r = swatch->rect;
+    std::vector<double> band;
+    for (int y = int(r.y + r.height * 0.35f); y < int(r.y + r.height * 0.65f); ++y)
+      for (int x = int(r.x + r.width * 0.15f); x < int(r.x + r.width * 0.85f); ++x)
+        band.push_back(luminance(*picture, x, y));
+    ASSERT_FALSE(band.empty());
+    std::sort(band.begin(), band.end());
+    const double tone = band[band.size() / 2];
+    const double letters = tone - band.front() > band.back() - tone ? band.front() : band.back();
+    const double contrast = (std::max(tone, letters) + 0.05) / (std::min(tone, letters) + 0.05);
+    EXPECT_GE(contrast, 3.0) << "swatch " << i << " ("
+                             << swatch->object->findChild("Label")->getComponent<Text>()->text
+                             << ")";
+  }
+  EXPECT_GE(seen, 5);
 }
 
 // A step still to come when the frame count ends the run did not happen: the run has failed,

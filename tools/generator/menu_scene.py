@@ -186,6 +186,23 @@ def _stat_bars():
     return groups
 
 
+DARK_LABEL = (0.1, 0.1, 0.1, 1)
+LIGHT_LABEL = (1, 1, 1, 1)
+
+
+def _luminance(rgb):
+    """The relative luminance of a colour given in sRGB fractions."""
+    lin = [c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4 for c in rgb[:3]]
+    return 0.2126 * lin[0] + 0.7152 * lin[1] + 0.0722 * lin[2]
+
+
+def _label_on(rgb):
+    """The label colour of the two with the higher contrast on a swatch of colour `rgb`."""
+    swatch = _luminance(rgb) + 0.05
+    dark = _luminance(DARK_LABEL) + 0.05
+    return LIGHT_LABEL if 1.05 / swatch > swatch / dark else DARK_LABEL
+
+
 def _finish_buttons(name):
     """One group of colour swatches and one of textures, as the bus's template lists them."""
     model = BUS_MODELS[name]
@@ -199,6 +216,9 @@ def _finish_buttons(name):
     # Small enough that the longest name keeps to one line on its swatch.
     for b in colors + textures:
         b["children"][0]["components"][1]["fontSize"] = 14
+    # A name reads on its swatch: light on the dark paints, dark on the light ones.
+    for b, (_, rgb) in zip(colors, model["colors"]):
+        b["children"][0]["components"][1]["color"] = list(_label_on(rgb))
     return node(name, [layout((0, 0), (1, 1))], [
         node("Colors", [layout((0, 0), (1, 1))], colors),
         node("Textures", [layout((0, 0), (1, 1))], textures, active=False),
