@@ -106,10 +106,11 @@ class Promotion : public ::testing::Test {
     }));
   }
 
-  // The server outlives the engine, whose connections it then sees closed.
-  LoopbackServer server;
+  // The counts outlive the server, whose handlers may still be counting a request the engine
+  // left as it went; the server outlives the engine, whose connections it then sees closed.
   std::mutex hitsMutex;
   std::map<std::string, int> hits;
+  LoopbackServer server;
   Engine engine;
 };
 
