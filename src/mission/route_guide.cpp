@@ -72,11 +72,17 @@ float RouteGuide::follow(Vec3 p) {
 }
 
 Vec3 RouteGuide::pointAhead(float metres) const {
+  size_t from = 0;
+  return pointAhead(metres, from);
+}
+
+Vec3 RouteGuide::pointAhead(float metres, size_t& segment) const {
   if (!path_ || path_->points.size() < 2) return stop_;
   const LanePath& path = *path_;
   float goal = std::min(along_ + metres, path.stopAt);
-  size_t i = segment_;
+  size_t i = std::max(segment, segment_);
   while (i + 2 < path.points.size() && path.along[i + 1] < goal) ++i;
+  segment = i;
   float span = path.along[i + 1] - path.along[i];
   float t = span > 0 ? std::clamp((goal - path.along[i]) / span, 0.0f, 1.0f) : 0;
   return lerp(path.points[i], path.points[i + 1], t);

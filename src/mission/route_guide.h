@@ -30,6 +30,9 @@ class RouteGuide {
   // The point `metres` further along the way than the bus (at most the stop); the stop
   // itself without a way.
   Vec3 pointAhead(float metres) const;
+  // The same, for points asked for in order, nearest first: `segment` (0 at first) keeps where
+  // the last one lay, so that each walk along the way starts there.
+  Vec3 pointAhead(float metres, size_t& segment) const;
   int plans() const { return plans_; }
 
  private:

@@ -89,14 +89,17 @@ void RouteMap::onFrame() {
   if (way) {
     float left = guide.distanceToStop();
     float step = std::max(kDotSpacing, left / kWayDots);
+    size_t segment = 0;
     for (float ahead = step; ahead < left && shown < kWayDots; ahead += step, ++shown) {
       RectLayout& dot = *dots_[shown];
       if (!dot.object().activeSelf()) dot.object().setActive(true);
-      place(dot, onMap(guide.pointAhead(ahead)), kDotSize);
+      place(dot, onMap(guide.pointAhead(ahead, segment)), kDotSize);
     }
   }
-  for (int i = shown; i < kWayDots; ++i)
+  // Only the dots shown last frame can be showing past this frame's.
+  for (int i = shown; i < shownBefore_; ++i)
     if (dots_[i]->object().activeSelf()) dots_[i]->object().setActive(false);
+  shownBefore_ = shown;
 }
 
 }  // namespace citybus

@@ -43,6 +43,7 @@ class RouteMap : public Component {
   Vec2 min_, span_{1, 1};
   // The marks, kept by their layouts, which every frame places.
   std::vector<Ref<RectLayout>> dots_;
+  int shownBefore_ = 0;  // the dots placed in the last frame, from the first
   Ref<RectLayout> stop_;
   Ref<RectLayout> bus_;
 };
