@@ -211,6 +211,7 @@ SceneObject* SceneBuilder::buildTemplate(const std::string& name,
     fault(tf->path, "", "a template file needs an \"object\"");
     return nullptr;
   }
+  held.push_back(tf);
   ++templateDepth;
   SceneObject* obj =
       buildNode(*root, tf->path, "/object", newScope(), true, stagedParent, liveParent, owned);
@@ -294,28 +295,23 @@ void SceneBuilder::buildComponent(SceneObject& obj, const json& c,
     return;
   }
   Component& comp = obj.addComponent(*type);
-  built.push_back({&comp, file, ptr});
-  // One string serves every field's pointer: a template made many times a second would
-  // otherwise allocate one per field.
-  std::string fptr;
+  built.push_back({&comp, &file, ptr});
   for (auto it = c.begin(); it != c.end(); ++it) {
     const std::string& key = it.key();
     if (key == "type") continue;
-    fptr.assign(ptr);
-    appendJsonPointerKey(fptr, key);
     if (key == "enabled" && !type->field(key)) {
       auto* b = dynamic_cast<Behaviour*>(&comp);
-      if (!b) fault(file, fptr, "type \"" + type->name + "\" cannot be switched off");
-      else if (!it->is_boolean()) fault(file, fptr, "\"enabled\" must be true or false");
+      if (!b) fault(file, jsonPointerAt(ptr, key), "type \"" + type->name + "\" cannot be switched off");
+      else if (!it->is_boolean()) fault(file, jsonPointerAt(ptr, key), "\"enabled\" must be true or false");
       else b->setEnabled(it->get<bool>());
       continue;
     }
     const Field* f = type->field(key);
     if (!f) {
-      fault(file, fptr, "type \"" + type->name + "\" has no field \"" + key + "\"");
+      fault(file, jsonPointerAt(ptr, key), "type \"" + type->name + "\" has no field \"" + key + "\"");
       continue;
     }
-    setField(comp, *f, *it, file, fptr, scope);
+    setField(comp, *f, *it, file, ptr, key, scope);
   }
 }
 
@@ -342,11 +338,13 @@ void SceneBuilder::setList(Component& comp, const Field& f, const json& v,
 }
 
 void SceneBuilder::setField(Component& comp, const Field& f, const json& v,
-                                      const std::string& file, const std::string& ptr,
-                                      Scope* scope) {
+                                      const std::string& file, const std::string& at,
+                                      const std::string& key, Scope* scope) {
   std::string why;
+  // Most fields are read without a fault; their pointer is made only for one, or to be kept.
+  auto pointer = [&] { return jsonPointerAt(at, key); };
   auto wrong = [&](const char* want) {
-    fault(file, ptr, "field \"" + f.name + "\" " +
+    fault(file, pointer(), "field \"" + f.name + "\" " +
                          (why.empty() ? std::string("must be ") + want + ", not " + jsonKind(v) : why));
   };
   const Want asInt = forField(f, INT_MIN, INT_MAX, &why);
@@ -397,20 +395,22 @@ void SceneBuilder::setField(Component& comp, const Field& f, const json& v,
       if (auto x = toColor(v, asFloat)) *static_cast<Color*>(addr) = *x;
       else wrong("a colour ([r, g, b], [r, g, b, a] or \"#rrggbb\")");
       break;
-    case FieldKind::IntList: setList<int>(comp, f, v, file, ptr, "integers", intElement); break;
-    case FieldKind::FloatList: setList<float>(comp, f, v, file, ptr, "numbers", floatElement); break;
+    case FieldKind::IntList: setList<int>(comp, f, v, file, pointer(), "integers", intElement); break;
+    case FieldKind::FloatList:
+      setList<float>(comp, f, v, file, pointer(), "numbers", floatElement);
+      break;
     case FieldKind::StringList:
-      setList<std::string>(comp, f, v, file, ptr, "strings", stringElement);
+      setList<std::string>(comp, f, v, file, pointer(), "strings", stringElement);
       break;
     case FieldKind::Vec3List:
-      setList<Vec3>(comp, f, v, file, ptr, "arrays of 3 numbers", vec3Element);
+      setList<Vec3>(comp, f, v, file, pointer(), "arrays of 3 numbers", vec3Element);
       break;
     case FieldKind::ObjectRef:
     case FieldKind::ComponentRef:
     case FieldKind::ObjectRefList:
     case FieldKind::ComponentRefList:
     case FieldKind::Bindings:
-      refs.push_back({&comp, &f, &v, file, ptr, scope});
+      refs.push_back({&comp, &f, &v, &file, pointer(), scope});
       break;
   }
 }

@@ -41,11 +41,12 @@ struct SceneBuilder {
   // they have in that file.
   using Scope = std::vector<std::pair<std::string, SceneObject*>>;
 
+  // `file` is the path of a parsed file the load holds (`held`).
   struct PendingRef {
     Component* component;
     const Field* field;
     const json* value;
-    std::string file;
+    const std::string* file;
     std::string pointer;
     const Scope* scope;
   };
@@ -53,7 +54,7 @@ struct SceneBuilder {
   // Where each component of the load came from, for the faults its type's check reports.
   struct Built {
     Component* component;
-    std::string file;
+    const std::string* file;
     std::string pointer;
   };
 
@@ -67,6 +68,8 @@ struct SceneBuilder {
   std::vector<std::unique_ptr<Scope>> scopes;
   std::vector<PendingRef> refs;
   std::vector<Built> built;
+  // The template files built from, so that the paths above stay while the load runs.
+  std::vector<std::shared_ptr<const ParsedFile>> held;
   int templateDepth = 0;
   int objectDepth = 0;
   size_t objects = 0;
@@ -100,8 +103,9 @@ struct SceneBuilder {
                  const std::string& ptr, Scope* scope);
   void buildComponent(SceneObject& obj, const json& c, const std::string& file,
                       const std::string& ptr, Scope* scope);
+  // `at` is the component's pointer; the field's own (at/key) is made only when needed.
   void setField(Component& comp, const Field& f, const json& v, const std::string& file,
-                const std::string& ptr, Scope* scope);
+                const std::string& at, const std::string& key, Scope* scope);
   template <class T, class Convert>
   void setList(Component& comp, const Field& f, const json& v, const std::string& file,
                const std::string& ptr, const char* what, Convert convert);

@@ -157,14 +157,14 @@ void SceneBuilder::resolveRef(const PendingRef& r) {
     case FieldKind::ObjectRef:
       if (v.is_null()) break;
       if (!v.is_string()) {
-        fault(r.file, r.pointer, "an object reference must be a path, not " + std::string(jsonKind(v)));
-      } else if (SceneObject* o = resolvePath(v.get<std::string>(), *r.scope, r.file, r.pointer)) {
+        fault(*r.file, r.pointer, "an object reference must be a path, not " + std::string(jsonKind(v)));
+      } else if (SceneObject* o = resolvePath(v.get<std::string>(), *r.scope, *r.file, r.pointer)) {
         *static_cast<Ref<SceneObject>*>(addr) = Ref<SceneObject>(o);
       }
       break;
     case FieldKind::ObjectRefList: {
       if (!v.is_array()) {
-        fault(r.file, r.pointer, "field \"" + r.field->name + "\" must be an array of paths");
+        fault(*r.file, r.pointer, "field \"" + r.field->name + "\" must be an array of paths");
         break;
       }
       auto& list = *static_cast<std::vector<Ref<SceneObject>>*>(addr);
@@ -175,41 +175,41 @@ void SceneBuilder::resolveRef(const PendingRef& r) {
           continue;
         }
         if (!v[i].is_string()) {
-          fault(r.file, jsonPointerAt(r.pointer, i), "an object reference must be a path");
+          fault(*r.file, jsonPointerAt(r.pointer, i), "an object reference must be a path");
           continue;
         }
-        list.emplace_back(resolvePath(v[i].get<std::string>(), *r.scope, r.file, jsonPointerAt(r.pointer, i)));
+        list.emplace_back(resolvePath(v[i].get<std::string>(), *r.scope, *r.file, jsonPointerAt(r.pointer, i)));
       }
       break;
     }
     case FieldKind::ComponentRef:
       if (v.is_null()) break;
-      if (Component* c = resolveComponent(v, *r.field, *r.scope, r.file, r.pointer))
+      if (Component* c = resolveComponent(v, *r.field, *r.scope, *r.file, r.pointer))
         r.field->assign(addr, 0, c);
       break;
     case FieldKind::ComponentRefList: {
       if (!v.is_array()) {
-        fault(r.file, r.pointer, "field \"" + r.field->name + "\" must be an array of references");
+        fault(*r.file, r.pointer, "field \"" + r.field->name + "\" must be an array of references");
         break;
       }
       r.field->resize(addr, v.size());
       for (size_t i = 0; i < v.size(); ++i) {
         if (v[i].is_null()) continue;
-        if (Component* c = resolveComponent(v[i], *r.field, *r.scope, r.file, jsonPointerAt(r.pointer, i)))
+        if (Component* c = resolveComponent(v[i], *r.field, *r.scope, *r.file, jsonPointerAt(r.pointer, i)))
           r.field->assign(addr, i, c);
       }
       break;
     }
     case FieldKind::Bindings: {
       if (!v.is_array()) {
-        fault(r.file, r.pointer, "field \"" + r.field->name + "\" must be an array of bindings");
+        fault(*r.file, r.pointer, "field \"" + r.field->name + "\" must be an array of bindings");
         break;
       }
       auto& list = *static_cast<std::vector<Binding>*>(addr);
       list.clear();
       for (size_t i = 0; i < v.size(); ++i) {
         Binding b;
-        resolveBinding(v[i], b, *r.scope, r.file, jsonPointerAt(r.pointer, i));
+        resolveBinding(v[i], b, *r.scope, *r.file, jsonPointerAt(r.pointer, i));
         if (b.operation) list.push_back(std::move(b));
       }
       break;
@@ -226,7 +226,7 @@ void SceneBuilder::runChecks() {
       const Built* at = &b;
       for (const Built& other : built)
         if (other.component == &owner) at = &other;
-      fault(at->file, jsonPointerAt(at->pointer, field), std::move(message));
+      fault(*at->file, jsonPointerAt(at->pointer, field), std::move(message));
     });
   }
 }
@@ -235,7 +235,7 @@ void SceneBuilder::checkRequired() {
   for (const Built& b : built)
     for (const Field& f : b.component->type().fields())
       if (f.mustBeSet && f.isEmpty && f.isEmpty(f.address(*b.component)))
-        fault(b.file, jsonPointerAt(b.pointer, f.name),
+        fault(*b.file, jsonPointerAt(b.pointer, f.name),
               "\"" + f.name + "\" is required: " + b.component->type().name +
                   " cannot work without it");
 }
