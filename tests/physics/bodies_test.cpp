@@ -168,6 +168,44 @@ TEST(Bodies, StaticBoxesChangedInBatchesAreEachFoundWhereTheyStand) {
   EXPECT_NEAR(dropped.transform().position().y, 1.5f, 0.02f) << "rests on the box back in place";
 }
 
+// A body far from every static box does not test itself against them. One coming from afar,
+// turned on every axis, must still meet a static wall; one taken from a floor at a stroke must
+// let go of it, fall freely, and hear of the floor again when put back.
+TEST(Bodies, ABodyFarFromTheStaticBoxesStillMeetsThemAndLetsGoOfThem) {
+  Engine engine;
+  makeStaticBox(engine, "Wall", {10, 0, 0}, {1, 10, 10});
+  makeStaticBox(engine, "Floor", {0, -1, 30}, {4, 2, 4});
+  makeStaticBox(engine, "Far", {-70, 0, 40}, {4, 4, 4});  // the static boxes' bounds take in the body
+  RigidBody& body = makeBox(engine, "Body", {-20, 0, 0}, {2, 1, 1});
+  body.transform().setEulerAngles({30, 45, 20});
+  body.setUseGravity(false);
+  body.setVelocity({8, 0, 0});
+  auto& log = body.object().addComponent<CollisionLog>();
+  engine.runFor(5);
+  EXPECT_LT(body.transform().position().x, 9.5f) << "not through the wall";
+  EXPECT_GT(body.transform().position().x, 7) << "stopped at the wall";
+  ASSERT_EQ(log.entries.size() > 0, true);
+  EXPECT_EQ(log.entries.back().other, "Wall");
+
+  body.setUseGravity(true);
+  body.transform().setEulerAngles({});
+  body.transform().setPosition({0, 0.6f, 30});
+  body.setVelocity({});
+  body.setAngularVelocity({});
+  engine.runFor(1);
+  ASSERT_NEAR(body.transform().position().y, 0.5f, 0.02f) << "resting on the floor";
+  size_t heard = log.entries.size();
+  body.transform().setPosition({-40, 0.5f, 30});
+  engine.runFor(0.5f);
+  EXPECT_LT(body.transform().position().y, -0.5f) << "falling freely";
+  body.transform().setPosition({0, 0.6f, 30});
+  body.setVelocity({});
+  engine.runFor(1);
+  EXPECT_NEAR(body.transform().position().y, 0.5f, 0.02f);
+  ASSERT_GT(log.entries.size(), heard);
+  EXPECT_EQ(log.entries.back().other, "Floor");
+}
+
 TEST(Bodies, KinematicBodyFollowsItsObjectAndPushesOthers) {
   Engine engine;
   makeGround(engine);

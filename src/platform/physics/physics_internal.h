@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,12 +78,55 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
   int part = -1;
 };
 
+// Boxes of the world that none of a static compound's boxes reaches into, found by asking the
+// compound's tree and kept while the compound stays as it was (its revision and pose): a ray or
+// a body inside one cannot meet the compound, and need not walk its tree (physics_clearance.cpp).
+class ClearRegions {
+ public:
+  // Whether no box of the static compound `o` reaches into the world box `lo`..`hi`. When none
+  // does, the widest of the boxes grown by `wider` that is clear too is kept for later asks.
+  bool clear(const btCollisionObject& o, const btVector3& lo, const btVector3& hi,
+             std::initializer_list<btVector3> wider);
+  // The largest half extents of the compound's boxes on each of its axes.
+  const btVector3& largestBox(const btCollisionObject& o);
+  void forget(const btCollisionObject* o);
+
+ private:
+  struct Region {
+    const btCollisionObject* object = nullptr;
+    int revision = 0;
+    btTransform pose;
+    btVector3 lo, hi;
+  };
+  std::array<Region, 6> regions_;  // the last few found, for a body and its wheels
+  size_t next_ = 0;
+  const btCollisionObject* sized_ = nullptr;
+  int sizedRevision_ = 0;
+  btVector3 largest_;
+};
+
+// Bullet's dispatcher, which leaves out the test of a body against a static compound while no
+// box of the compound can come near enough for the test to find a pair of boxes, and the pair
+// holds nothing from earlier steps: the test would then find nothing and change nothing.
+class Dispatcher : public btCollisionDispatcher {
+ public:
+  Dispatcher(btCollisionConfiguration* config, ClearRegions& regions);
+
+ private:
+  static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info);
+  bool apart(const btCollisionObject& statics, const btCollisionObject& body);
+  ClearRegions& regions_;
+  btManifoldArray manifolds_;
+};
+
 // Bullet's world, which also keeps the solid objects in it (bodies, planes and the static
 // compound; not the trigger volumes) in the order they came, so that a ray for solids tests
 // just those few instead of walking the whole broadphase for them (physics_rays.cpp).
 class DynamicsWorld : public btDiscreteDynamicsWorld {
  public:
-  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                btConstraintSolver* solver, btCollisionConfiguration* config, ClearRegions& regions)
+      : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), regions_(regions) {}
   using btDiscreteDynamicsWorld::addRigidBody;
   void addCollisionObject(btCollisionObject* o, int group, int mask) override;
   void addRigidBody(btRigidBody* body, int group, int mask) override;
@@ -92,23 +136,9 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   void solidRayTest(RayCallback& ray);
 
  private:
-  // A box of the world that none of a static compound's boxes reaches into, as it stood at
-  // `revision` and `pose`: a ray inside it cannot hit the compound.
-  struct ClearRegion {
-    const btCollisionObject* object = nullptr;
-    int revision = 0;
-    btTransform pose;
-    btVector3 lo, hi;
-  };
-
   void addSolid(btCollisionObject* o, int group);
-  // Whether the ray from `lo` to `hi` (its bounds, widened by `slack`) misses every box of the
-  // static compound `o`; a region found clear on the way is kept for later rays.
-  bool missesStaticCompound(const btCollisionObject& o, const btVector3& lo, const btVector3& hi,
-                            btScalar slack);
   std::vector<btCollisionObject*> solids_;
-  std::array<ClearRegion, 4> regions_;  // the last few found, for the wheels of a body
-  size_t nextRegion_ = 0;
+  ClearRegions& regions_;
 };
 
 struct ColliderState {
@@ -290,11 +320,12 @@ struct PhysicsWorld::Impl {
 
   Engine& engine;
   btDefaultCollisionConfiguration config{poolSizes()};
-  btCollisionDispatcher dispatcher{&config};
+  detail::ClearRegions clearRegions;
+  detail::Dispatcher dispatcher{&config, clearRegions};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   detail::StaticCompound statics;
-  detail::DynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+  detail::DynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config, clearRegions};
 
   uint64_t nextId = 1;
   std::vector<detail::BodyState*> bodies;  // in the order they joined

@@ -1,7 +1,7 @@
 // Rays for solids: the world's list of solid objects, and each object's ray test as Bullet's
 // own would find it, made cheaper for the two shapes every wheel's ray meets each step: the
 // ground plane, worked out directly, and the city's static compound, whose tree of boxes is
-// walked only when boxes lie near the ray.
+// walked only when boxes lie near the ray (physics_clearance.cpp).
 
 #include <algorithm>
 #include <cmath>
@@ -86,18 +86,6 @@ class PlaneRay {
   btScalar fraction_;
 };
 
-// Whether any box (leaf) of the tree below `node` reaches into `box`.
-bool anyLeafIn(const btDbvtNode* node, const btDbvtVolume& box) {
-  if (!node || !Intersect(node->volume, box)) return false;
-  if (node->isleaf()) return true;
-  return anyLeafIn(node->childs[0], box) || anyLeafIn(node->childs[1], box);
-}
-
-bool inside(const btVector3& lo, const btVector3& hi, const btVector3& outerLo, const btVector3& outerHi) {
-  return lo.x() >= outerLo.x() && lo.y() >= outerLo.y() && lo.z() >= outerLo.z() &&
-         hi.x() <= outerHi.x() && hi.y() <= outerHi.y() && hi.z() <= outerHi.z();
-}
-
 }  // namespace
 
 // Bullet may add a body through its own addCollisionObject, so a second add is no news.
@@ -118,47 +106,13 @@ void DynamicsWorld::addRigidBody(btRigidBody* body, int group, int mask) {
 
 void DynamicsWorld::removeCollisionObject(btCollisionObject* o) {
   std::erase(solids_, o);
-  for (ClearRegion& r : regions_)
-    if (r.object == o) r.object = nullptr;
+  regions_.forget(o);
   btDiscreteDynamicsWorld::removeCollisionObject(o);
 }
 
 void DynamicsWorld::removeRigidBody(btRigidBody* body) {
   std::erase(solids_, body);
   btDiscreteDynamicsWorld::removeRigidBody(body);
-}
-
-bool DynamicsWorld::missesStaticCompound(const btCollisionObject& o, const btVector3& lo,
-                                         const btVector3& hi, btScalar slack) {
-  const auto& shape = static_cast<const btCompoundShape&>(*o.getCollisionShape());
-  const btDbvt* tree = shape.getDynamicAabbTree();
-  if (!tree) return false;
-  btVector3 margin(slack, slack, slack);
-  btVector3 rayLo = lo - margin, rayHi = hi + margin;
-  for (const ClearRegion& r : regions_)
-    if (inside(rayLo, rayHi, r.lo, r.hi) && r.object == &o &&
-        r.revision == shape.getUpdateRevision() && r.pose == o.getWorldTransform())
-      return true;
-  // The ray's own bounds first: when boxes lie there, the tree must be walked anyway. Then as
-  // wide a region round it as is clear, for the next steps' rays; across more than up and
-  // down, since a wheel's next rays lie beside this one.
-  btTransform toLocal = o.getWorldTransform().inverse();
-  auto clear = [&](const btVector3& grow) {
-    btVector3 localLo, localHi;
-    btTransformAabb(rayLo - grow, rayHi + grow, 0, toLocal, localLo, localHi);
-    return !anyLeafIn(tree->m_root, btDbvtVolume::FromMM(localLo, localHi));
-  };
-  btVector3 grow(0, 0, 0);
-  if (!clear(grow)) return false;
-  for (btScalar across : {btScalar(8), btScalar(3), btScalar(1)})
-    if (btVector3 wider(across, btScalar(0.25), across); clear(wider)) {
-      grow = wider;
-      break;
-    }
-  regions_[nextRegion_] = {&o, shape.getUpdateRevision(), o.getWorldTransform(), rayLo - grow,
-                           rayHi + grow};
-  nextRegion_ = (nextRegion_ + 1) % regions_.size();
-  return true;
 }
 
 // As rayTest does for each object the broadphase finds along the ray; an object the ray does
@@ -175,6 +129,7 @@ void DynamicsWorld::solidRayTest(RayCallback& ray) {
   btVector3 extent = lo.absolute();
   extent.setMax(hi.absolute());
   btScalar slack = btScalar(0.05) + btScalar(1e-5) * extent[extent.maxAxis()];
+  btVector3 margin(slack, slack, slack);
   for (btCollisionObject* o : solids_) {
     if (ray.m_closestHitFraction == 0) return;
     if (!ray.needsCollision(o->getBroadphaseHandle())) continue;
@@ -183,8 +138,11 @@ void DynamicsWorld::solidRayTest(RayCallback& ray) {
       PlaneRay(*o, ray).run();
       continue;
     }
+    // Beside the ray's own bounds, a region round it: across more than up and down, since a
+    // wheel's next rays lie beside this one.
     if (type == COMPOUND_SHAPE_PROXYTYPE && o->isStaticObject() &&
-        missesStaticCompound(*o, lo, hi, slack))
+        regions_.clear(*o, lo - margin, hi + margin,
+                       {btVector3(8, 0.25f, 8), btVector3(3, 0.25f, 3), btVector3(1, 0.25f, 1)}))
       continue;
     rayTestSingle(from, to, o, o->getCollisionShape(), o->getWorldTransform(), ray);
   }

@@ -1,0 +1,142 @@
+// Clearance from the static compound: regions of the world known to hold none of its boxes,
+// and the dispatcher that uses them to leave out a body's test against the compound while the
+// body is far from every box.
+
+#include <algorithm>
+
+#include "platform/physics_internal.h"
+
+namespace citybus::detail {
+
+namespace {
+
+// Whether any box (leaf) of the tree below `node` reaches into `box`.
+bool anyLeafIn(const btDbvtNode* node, const btDbvtVolume& box) {
+  if (!node || !Intersect(node->volume, box)) return false;
+  if (node->isleaf()) return true;
+  return anyLeafIn(node->childs[0], box) || anyLeafIn(node->childs[1], box);
+}
+
+void growLargest(const btDbvtNode* node, btVector3& largest) {
+  if (!node) return;
+  if (node->isleaf()) {
+    largest.setMax(node->volume.Extents());
+    return;
+  }
+  growLargest(node->childs[0], largest);
+  growLargest(node->childs[1], largest);
+}
+
+bool inside(const btVector3& lo, const btVector3& hi, const btVector3& outerLo, const btVector3& outerHi) {
+  return lo.x() >= outerLo.x() && lo.y() >= outerLo.y() && lo.z() >= outerLo.z() &&
+         hi.x() <= outerHi.x() && hi.y() <= outerHi.y() && hi.z() <= outerHi.z();
+}
+
+bool isStaticCompound(const btCollisionObject& o) {
+  return o.isStaticObject() && o.getCollisionShape()->getShapeType() == COMPOUND_SHAPE_PROXYTYPE;
+}
+
+const btDbvt* treeOf(const btCollisionObject& o) {
+  return static_cast<const btCompoundShape*>(o.getCollisionShape())->getDynamicAabbTree();
+}
+
+}  // namespace
+
+// ---- the regions --------------------------------------------------------------------------
+
+bool ClearRegions::clear(const btCollisionObject& o, const btVector3& lo, const btVector3& hi,
+                         std::initializer_list<btVector3> wider) {
+  const auto& shape = static_cast<const btCompoundShape&>(*o.getCollisionShape());
+  const btDbvt* tree = shape.getDynamicAabbTree();
+  if (!tree) return false;
+  for (const Region& r : regions_)
+    if (inside(lo, hi, r.lo, r.hi) && r.object == &o && r.revision == shape.getUpdateRevision() &&
+        r.pose == o.getWorldTransform())
+      return true;
+  btTransform toLocal = o.getWorldTransform().inverse();
+  auto isClear = [&](const btVector3& grow) {
+    btVector3 localLo, localHi;
+    btTransformAabb(lo - grow, hi + grow, 0, toLocal, localLo, localHi);
+    return !anyLeafIn(tree->m_root, btDbvtVolume::FromMM(localLo, localHi));
+  };
+  btVector3 grow(0, 0, 0);
+  if (!isClear(grow)) return false;
+  for (const btVector3& g : wider)
+    if (isClear(g)) {
+      grow = g;
+      break;
+    }
+  regions_[next_] = {&o, shape.getUpdateRevision(), o.getWorldTransform(), lo - grow, hi + grow};
+  next_ = (next_ + 1) % regions_.size();
+  return true;
+}
+
+const btVector3& ClearRegions::largestBox(const btCollisionObject& o) {
+  int revision = static_cast<const btCompoundShape*>(o.getCollisionShape())->getUpdateRevision();
+  if (sized_ != &o || sizedRevision_ != revision) {
+    largest_.setValue(0, 0, 0);
+    if (const btDbvt* tree = treeOf(o)) growLargest(tree->m_root, largest_);
+    sized_ = &o;
+    sizedRevision_ = revision;
+  }
+  return largest_;
+}
+
+void ClearRegions::forget(const btCollisionObject* o) {
+  for (Region& r : regions_)
+    if (r.object == o) r.object = nullptr;
+  if (sized_ == o) sized_ = nullptr;
+}
+
+// ---- the dispatcher -----------------------------------------------------------------------
+
+Dispatcher::Dispatcher(btCollisionConfiguration* config, ClearRegions& regions)
+    : btCollisionDispatcher(config), regions_(regions) {
+  setNearCallback(&Dispatcher::nearCallback);
+}
+
+void Dispatcher::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d,
+                              const btDispatcherInfo& info) {
+  auto& self = static_cast<Dispatcher&>(d);
+  if (pair.m_algorithm) {
+    const auto& a = *static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto& b = *static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const btCollisionObject* statics = isStaticCompound(a) ? &a : isStaticCompound(b) ? &b : nullptr;
+    const btCollisionObject* body = statics == &a ? &b : &a;
+    if (statics && body->getCollisionShape()->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+      // Whatever boxes of the pair met before are let go of by the test itself.
+      self.manifolds_.resize(0);
+      pair.m_algorithm->getAllContactManifolds(self.manifolds_);
+      if (self.manifolds_.size() == 0 && self.apart(*statics, *body)) return;
+    }
+  }
+  defaultNearCallback(pair, d, info);
+}
+
+// The test pairs each box of the body with each of the compound's whose bounds, taken in the
+// body's axes, overlap the body's box. Taken in the body's turned axes a box's bounds grow: by
+// (|R| |R|^T - I) times its half extents at most, where R turns the body's axes into the
+// world's. So a compound box that can make a pair lies within the body's world bounds grown by
+// that much for the compound's largest box.
+bool Dispatcher::apart(const btCollisionObject& statics, const btCollisionObject& body) {
+  if (!(statics.getWorldTransform() == btTransform::getIdentity())) return false;
+  const btDbvt* tree = treeOf(body);
+  if (!tree || !tree->m_root) return false;
+  const btTransform& pose = body.getWorldTransform();
+  btVector3 lo, hi;
+  btTransformAabb(tree->m_root->volume.Mins(), tree->m_root->volume.Maxs(), 0, pose, lo, hi);
+  btMatrix3x3 turn = pose.getBasis().absolute();
+  const btVector3& largest = regions_.largestBox(statics);
+  btVector3 grow = turn * (turn.transpose() * largest) - largest;
+  grow.setMax(btVector3(0, 0, 0));
+  // Against the rounding of the test's own sums.
+  btVector3 extent = lo.absolute();
+  extent.setMax(hi.absolute());
+  btScalar slack = btScalar(0.05) + btScalar(1e-5) * extent[extent.maxAxis()];
+  grow += btVector3(slack, slack, slack);
+  // Bodies move along the ground: the region round them reaches further across than up.
+  return regions_.clear(statics, lo - grow, hi + grow,
+                        {btVector3(8, 0.1f, 8), btVector3(3, 0.1f, 3), btVector3(1, 0.1f, 1)});
+}
+
+}  // namespace citybus::detail
