@@ -62,6 +62,17 @@ class Checked : public ::testing::Test {
     content.scene("Bare", R"({"objects": [{"name": "Note", "components": [{"type": "Text", "text": "Play"}]}]})");
   }
   void table(const std::string& text) { content.write("text/languages.txt", text); }
+  // The table checked against the scenes, quietly.
+  TableReport check() {
+    EngineOptions o;
+    o.contentDir = content.path();
+    Engine engine(o);
+    registerGameTypes(engine.types());
+    log::setEcho(log::Echo::Nothing);
+    TableReport report = checkLanguageTable(engine, &font());
+    log::setEcho(log::Echo::Everything);
+    return report;
+  }
 
   ContentDir content;
 };
@@ -69,13 +80,7 @@ class Checked : public ::testing::Test {
 TEST_F(Checked, ReportsEachKindOfFindingWhereItIs) {
   table("font_size@100@zero\nPlay@Oyna@Spielen\n"
         "Options@Seçenekler@Einstellungen und noch viel mehr\nUnused@Boş@Leer\n@x@y\n");
-  EngineOptions o;
-  o.contentDir = content.path();
-  Engine engine(o);
-  registerGameTypes(engine.types());
-  log::setEcho(log::Echo::Nothing);
-  TableReport report = checkLanguageTable(engine, &font());
-  log::setEcho(log::Echo::Everything);
+  TableReport report = check();
   EXPECT_EQ(report.languages, (std::vector<int>{1, 2}));
   EXPECT_EQ(report.scenes, 2u);
   std::set<std::string> found;
@@ -103,13 +108,7 @@ TEST_F(Checked, AWordWiderThanItsElementIsAnOverflowThoughItsPiecesFit) {
           {"type": "Text", "text": "Play", "fontSize": 24}]}]}]})");
   content.scene("Bare", R"({"objects": []})");
   table("font_size@100@100\nPlay@Oyna oyna oyna oyna oyna oyna@Spielspielspielspielspielspiel\n");
-  EngineOptions o;
-  o.contentDir = content.path();
-  Engine engine(o);
-  registerGameTypes(engine.types());
-  log::setEcho(log::Echo::Nothing);
-  TableReport report = checkLanguageTable(engine, &font());
-  log::setEcho(log::Echo::Everything);
+  TableReport report = check();
   ASSERT_EQ(report.findings.size(), 1u);
   const TableFinding& f = report.findings.front();
   EXPECT_EQ(f.kind + "|" + std::to_string(f.language) + "|" + f.path, "overflow|2|Canvas/Play");
