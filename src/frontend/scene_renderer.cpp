@@ -106,6 +106,14 @@ const SceneRenderer::GpuMesh* SceneRenderer::mesh(const std::string& name) {
                  data->indices.data(), GL_STATIC_DRAW);
     setVertexLayout();
     made->count = static_cast<int>(data->indices.size());
+    auto at = [&](uint32_t i) {
+      const float* p = data->vertices[i].position;
+      return Vec3{p[0], p[1], p[2]};
+    };
+    for (size_t i = 0; i + 2 < data->indices.size(); i += 3)
+      for (int k = 0; k < 3; ++k)
+        made->longestEdge = std::max(made->longestEdge, distance(at(data->indices[i + k]),
+                                                                 at(data->indices[i + (k + 1) % 3])));
     for (const MeshVertex& v : data->vertices)
       made->radius = std::max(made->radius, std::sqrt(v.position[0] * v.position[0] +
                                                       v.position[1] * v.position[1] +
@@ -149,7 +157,9 @@ void SceneRenderer::drawRenderer(const MeshRenderer& r, Vec3 eye) {
   const Material* mat = r.material();
   Color c = mat ? mat->color : Color{};
   GLuint tex = mat && !mat->texture.empty() ? textures_.named(mat->texture) : 0;
-  use(tex ? kTextured : 0);
+  Vec3 s = r.transform().lossyScale();
+  float edge = m->longestEdge * std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
+  use((tex ? kTextured : 0) | (edge > kFogPiece ? kPixelFog : 0));
   glUniform4f(current_->u.color, c.r, c.g, c.b, c.a);
   if (tex) glBindTexture(GL_TEXTURE_2D, tex);
   Mat4 model = modelOf(r.object());
@@ -208,6 +218,9 @@ void SceneRenderer::drawBoxSet(const MeshRenderer& r, const BoxSetCollider& set,
   const Material* mat = r.material();
   Color c = mat ? mat->color : Color{};
   GLuint tex = mat && !mat->texture.empty() ? textures_.named(mat->texture) : 0;
+  // The fog per vertex although the walls are larger than a fog piece: the street keeps the eye
+  // a pavement's width from them, and from there the fog across a wall bends by a few levels of
+  // 255 at most, in the densest fog (the snow).
   use((look_->windows ? kWindows : 0) | (tex ? kTextured : 0));
   glUniform4f(current_->u.color, c.r, c.g, c.b, c.a);
   if (tex) glBindTexture(GL_TEXTURE_2D, tex);

@@ -8,8 +8,10 @@
 // (the box set's boxes re-sorted whenever the eye has moved a metre), see-through ones after,
 // and a renderer whose bounding sphere lies wholly outside the view not at all, so a frame
 // shades little more than one screen's worth of pixels. Sun and ambient light are lit per
-// vertex, fog and the headlight per pixel; windows, night and a picture are variants compiled
-// apart (shaders.h), since such a renderer pays for every branch.
+// vertex; by day the fog too, except on meshes of long triangles (the ground, the streets),
+// which have it per pixel, as the night has it with its headlight. Windows, night, a picture and
+// the fog per pixel are variants compiled apart (shaders.h), since such a renderer pays for
+// every branch.
 
 #include <memory>
 #include <string>
@@ -58,6 +60,7 @@ class SceneRenderer {
     unsigned vao = 0, vbo = 0, ebo = 0;
     int count = 0;
     float radius = 0;  // of the sphere about the mesh's origin that holds it
+    float longestEdge = 0;  // of its triangles
   };
   struct Box {
     Mat4 matrix;
@@ -74,6 +77,9 @@ class SceneRenderer {
     Vec3 sortedFrom;                                   // the eye, in the set's axes, when sorted
     bool sortedOnce = false;
   };
+  // The longest edge, in metres, of the triangles whose fog is worked out at their corners:
+  // across such a triangle the fog's curve cannot be told from a straight line.
+  static constexpr float kFogPiece = 8;
   static constexpr float kResortDistance = 1;  // metres the eye moves before boxes are sorted again
   struct Uniforms {
     int model, viewProjection, color, texture, sunDirection, sunColor, ambient, fogColor,
@@ -84,7 +90,7 @@ class SceneRenderer {
     unsigned id = 0;
     Uniforms u{};
   };
-  static constexpr int kWindows = 1, kNight = 2, kTextured = 4, kVariants = 8;
+  static constexpr int kWindows = 1, kNight = 2, kTextured = 4, kPixelFog = 8, kVariants = 16;
 
   const GpuMesh* mesh(const std::string& name);
   const GpuMesh* meshOf(const MeshRenderer& r);

@@ -15,10 +15,14 @@ namespace {
 // program draws single objects and the instanced boxes of a city alike.
 // The sun and the ambient light are worked out per vertex: surfaces are flat-faced or gently
 // curved, so it looks the same, and a software renderer pays for every instruction per pixel.
-// For the same reason a pixel gets as few interpolated values as its variant needs: the position
-// comes relative to the eye, as the fog wants it; by day the colour comes already lit (a
-// triangle's vertices share one colour, so lighting it before or after the interpolation gives
-// the same); and the opacity, the same over a draw, is the uniform's.
+// For the same reason a pixel gets as few interpolated values as its variant needs: by day the
+// colour comes already lit (a triangle's vertices share one colour, so lighting it before or
+// after the interpolation gives the same), and the opacity, the same over a draw, is the
+// uniform's. By day the fog is worked out per vertex too, on meshes cut into pieces small
+// enough that the curve between their corners is a straight line to the eye; a mesh with larger
+// pieces (PIXEL_FOG, the ground) and the night, whose headlight needs the position anyway, have
+// it per pixel from the position relative to the eye. The windows' grid gets its coordinate
+// on the wall, which the interpolation carries exactly.
 constexpr std::string_view kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -32,24 +36,36 @@ uniform vec3 uSunDirection;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform vec3 uCamera;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+#if defined(NIGHT) || defined(PIXEL_FOG)
 out vec3 vEye;
+#endif
 #ifdef TEXTURED
 out vec2 vUv;
 #endif
 #ifdef NIGHT
 out vec3 vBase;
 out vec3 vLight;
-#else
+#elif defined(PIXEL_FOG) || defined(TEXTURED) || defined(WINDOWS)
 out vec3 vLit;
+#ifndef PIXEL_FOG
+out float vFog;
+#endif
+#else
+out vec3 vColor;
 #endif
 #ifdef WINDOWS
-out float vWall;
+out vec2 vGrid;
 #endif
 void main() {
   mat4 model = uModel * aInstance;
   vec4 world = model * vec4(aPosition, 1.0);
   vec3 n = normalize(mat3(model) * aNormal);
-  vEye = world.xyz - uCamera;
+  vec3 eye = world.xyz - uCamera;
+#if defined(NIGHT) || defined(PIXEL_FOG)
+  vEye = eye;
+#endif
 #ifdef TEXTURED
   vUv = aUv;
 #endif
@@ -59,23 +75,36 @@ void main() {
   vBase = base;
   vLight = light;
 #else
+  float fog = 1.0 - exp(-uFogDensity * length(eye));
+#if defined(PIXEL_FOG) || defined(TEXTURED) || defined(WINDOWS)
   vLit = base * light;
+#ifndef PIXEL_FOG
+  vFog = fog;
+#endif
+#else
+  vColor = mix(base * light, uFogColor, fog);
+#endif
 #endif
 #ifdef WINDOWS
-  vWall = abs(n.y) < 0.3 ? 1.0 : 0.0;
+  // Along the wall and up, in windows; below the lowest floor where the face is no wall.
+  vGrid = abs(n.y) < 0.3 ? vec2(world.x + world.z, world.y) / vec2(3.0, 3.2) : vec2(0.0, -1.0);
 #endif
   gl_Position = uViewProjection * world;
 }
 )";
 
-// Exponential fog, times a picture when TEXTURED; at NIGHT the bus's headlights as a cone of
-// light. The fog and the cone stay per pixel: they change across the large ground. The fog
-// density is never negative (the renderer sees to it), so the fog needs no clamp.
-// With WINDOWS (buildings) walls get a grid of windows: glass by day, some of them lit by night.
+// Exponential fog, from the vertices or (PIXEL_FOG, NIGHT) per pixel, times a picture when
+// TEXTURED; at NIGHT the bus's headlights as a cone of light, per pixel: it changes across the
+// large ground. The fog density is never negative (the renderer sees to it), so the fog needs no
+// clamp.
+// With WINDOWS (buildings) walls get a grid of windows from the first floor up: glass by day,
+// some of them lit by night.
 // The variants are compiled apart, since a software renderer pays for every branch.
 constexpr std::string_view kLitFragment = R"(
 precision mediump float;
+#if defined(NIGHT) || defined(PIXEL_FOG)
 in vec3 vEye;
+#endif
 #ifdef TEXTURED
 in vec2 vUv;
 uniform sampler2D uTexture;
@@ -83,22 +112,31 @@ uniform sampler2D uTexture;
 #ifdef NIGHT
 in vec3 vBase;
 in vec3 vLight;
-#else
+#elif defined(PIXEL_FOG) || defined(TEXTURED) || defined(WINDOWS)
 in vec3 vLit;
+#ifndef PIXEL_FOG
+in float vFog;
+#endif
+#else
+in vec3 vColor;
 #endif
 #ifdef WINDOWS
-in float vWall;
+in vec2 vGrid;
 #endif
-uniform vec4 uColor;
-uniform vec3 uFogColor;
-uniform float uFogDensity;
-uniform vec3 uCamera;
+// The uniforms the vertex shader shares keep its precision, as GLSL ES wants of them.
+uniform highp vec4 uColor;
+uniform highp vec3 uFogColor;
+uniform highp float uFogDensity;
+uniform highp vec3 uCamera;
 #ifdef NIGHT
 uniform vec3 uHeadlightPosition;
 uniform vec3 uHeadlightDirection;
 #endif
 out vec4 fragColor;
 void main() {
+#if !defined(NIGHT) && !defined(PIXEL_FOG) && !defined(TEXTURED) && !defined(WINDOWS)
+  fragColor = vec4(vColor, uColor.a);
+#else
   float alpha = uColor.a;
 #ifdef NIGHT
   vec3 base = vBase;
@@ -123,13 +161,11 @@ void main() {
 #endif
 #endif
 #ifdef WINDOWS
-  vec3 world = vEye + uCamera;
-  if (vWall > 0.5 && world.y > 1.5) {
-    vec2 at = vec2(world.x + world.z, world.y) / vec2(3.0, 3.2);
-    vec2 cell = fract(at);
+  if (vGrid.y > 1.5 / 3.2) {
+    vec2 cell = fract(vGrid);
     float window = step(0.25, cell.x) * step(cell.x, 0.75) * step(0.3, cell.y) * step(cell.y, 0.7);
 #ifdef NIGHT
-    float on = step(0.45, fract(sin(dot(floor(at), vec2(12.9898, 78.233))) * 43758.5453));
+    float on = step(0.45, fract(sin(dot(floor(vGrid), vec2(12.9898, 78.233))) * 43758.5453));
     vec3 glass = mix(vec3(0.05, 0.06, 0.1), vec3(1.0, 0.85, 0.5), on);
 #else
     vec3 glass = lit * 0.35 + vec3(0.05, 0.07, 0.1);
@@ -137,8 +173,13 @@ void main() {
     lit = mix(lit, glass, window);
   }
 #endif
+#if defined(NIGHT) || defined(PIXEL_FOG)
   float fog = 1.0 - exp(-uFogDensity * length(vEye));
+#else
+  float fog = vFog;
+#endif
   fragColor = vec4(mix(lit, uFogColor, fog), alpha);
+#endif
 }
 )";
 
@@ -179,8 +220,8 @@ void main() {
 }
 )";
 
-// Indexed by a mask: 1 windows, 2 night, 4 a picture.
-constexpr std::array<std::string_view, 8> kVariants{
+// Indexed by a mask: 1 windows, 2 night, 4 a picture, 8 the fog per pixel.
+constexpr std::array<std::string_view, 16> kVariants{
     "",
     "#define WINDOWS\n",
     "#define NIGHT\n",
@@ -188,7 +229,15 @@ constexpr std::array<std::string_view, 8> kVariants{
     "#define TEXTURED\n",
     "#define WINDOWS\n#define TEXTURED\n",
     "#define NIGHT\n#define TEXTURED\n",
-    "#define WINDOWS\n#define NIGHT\n#define TEXTURED\n"};
+    "#define WINDOWS\n#define NIGHT\n#define TEXTURED\n",
+    "#define PIXEL_FOG\n",
+    "#define WINDOWS\n#define PIXEL_FOG\n",
+    "#define NIGHT\n#define PIXEL_FOG\n",
+    "#define WINDOWS\n#define NIGHT\n#define PIXEL_FOG\n",
+    "#define TEXTURED\n#define PIXEL_FOG\n",
+    "#define WINDOWS\n#define TEXTURED\n#define PIXEL_FOG\n",
+    "#define NIGHT\n#define TEXTURED\n#define PIXEL_FOG\n",
+    "#define WINDOWS\n#define NIGHT\n#define TEXTURED\n#define PIXEL_FOG\n"};
 
 const std::array<ShaderSource, 4> kShaders{{
     {"lit", ShaderStage::Vertex, kLitVertex},

@@ -20,7 +20,7 @@ struct ShaderSource {
 
 std::span<const ShaderSource> allShaders();
 // The define lines every shader is built with, one variant each ("" is the plain one), indexed
-// by a mask: 1 windows, 2 night, 4 textured.
+// by a mask: 1 windows, 2 night, 4 textured, 8 the fog per pixel.
 std::span<const std::string_view> shaderVariants();
 const ShaderSource& shader(std::string_view name, ShaderStage stage);
 std::string sourceFor(const ShaderSource& s, ShaderProfile profile, std::string_view variant = {});
