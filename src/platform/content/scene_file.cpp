@@ -99,6 +99,21 @@ std::optional<std::string> wholeFile(const std::string& path) {
   return text;
 }
 
+// The scene files the process has parsed, each with the text it was parsed from. A scene loaded
+// again (the menu after every drive) is not parsed again while its file reads the same, and a
+// scene's document is not taken apart node by node after its load, nor as the process ends:
+// the holder lives as long as the process (never deleted, and so still reachable, not leaked).
+struct ParsedScenes {
+  std::mutex mutex;
+  std::map<std::string, std::pair<std::string, std::shared_ptr<const ParsedFile>>, std::less<>>
+      byPath;
+};
+
+ParsedScenes& parsedScenes() {
+  static ParsedScenes* const kept = new ParsedScenes;
+  return *kept;
+}
+
 }  // namespace
 
 std::string ContentLoader::readText(std::string_view textName) const {
@@ -118,7 +133,20 @@ std::shared_ptr<const ParsedFile> ContentLoader::parse(const std::string& path) 
 }
 
 std::shared_ptr<const ParsedFile> ContentLoader::parseScene(std::string_view sceneName) const {
-  return shared_ ? shared_->parsed(scenePath(sceneName)) : parse(scenePath(sceneName));
+  const std::string path = scenePath(sceneName);
+  if (shared_) return shared_->parsed(path);
+  std::optional<std::string> text = wholeFile(path);
+  if (!text) throw ContentError({{path, "", "cannot be read"}});
+  ParsedScenes& scenes = parsedScenes();
+  {
+    std::lock_guard lock(scenes.mutex);
+    if (auto it = scenes.byPath.find(path); it != scenes.byPath.end() && it->second.first == *text)
+      return it->second.second;
+  }
+  auto file = parseText(path, *text);
+  std::lock_guard lock(scenes.mutex);
+  scenes.byPath[path] = {std::move(*text), file};
+  return file;
 }
 
 std::shared_ptr<const ParsedFile> ContentLoader::parseText(const std::string& path,

@@ -85,8 +85,9 @@ class ContentLoader {
   static std::shared_ptr<const ParsedFile> parse(const std::string& path);
   // The same for a file's text already read; `path` names it in faults.
   static std::shared_ptr<const ParsedFile> parseText(const std::string& path, std::string_view text);
-  // A scene's file parsed, or the one the shared content holds; may run on a worker thread.
-  // Throws ContentError.
+  // A scene's file parsed, or the one the shared content holds; may run on a worker thread. The
+  // process keeps what it parsed, and gives it again while the file reads the same. Throws
+  // ContentError.
   std::shared_ptr<const ParsedFile> parseScene(std::string_view sceneName) const;
 
   // Builds a parsed scene aside, resolves its references and returns its roots, not yet in the
