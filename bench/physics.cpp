@@ -1,8 +1,12 @@
 // One physics step (the physics-step hooks and the world's step) with the bus driving down a
 // street among 500 static boxes, as 500 objects and as one box set, against the same step with
-// the bus alone on a plane.
+// the bus alone on a plane. And the step as the window leaves it, with cold caches.
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
 
 #include "../tests/physics/physics_fixture.h"
 #include "report.h"
@@ -61,7 +65,35 @@ void run(benchmark::State& state, City city) {
 void BM_StepBusAnd500StaticBoxes(benchmark::State& state) { run(state, City::Objects); }
 void BM_StepBusAnd500BoxesInOneSet(benchmark::State& state) { run(state, City::BoxSet); }
 
+// In the window, the renderer's work between two steps pushes the step's code and data out of
+// the caches, so a step costs what it touches more than what it computes. Here 48 MB of other
+// data pass through the caches before each timed step; the median of those steps is reported
+// beside the median of steps run right after one another.
+void BM_StepWithColdCaches(benchmark::State& state) {
+  Scene scene(City::BoxSet);
+  std::vector<char> other(48 << 20, 1);
+  std::vector<double> cold, warm;
+  for (auto _ : state) {
+    for (size_t i = 0; i < other.size(); i += 64) other[i] = static_cast<char>(other[i] + 1);
+    benchmark::DoNotOptimize(other.data());
+    cold.push_back(bench::nanosFor([&] { scene.step(); }, 1));
+    warm.push_back(bench::nanosFor([&] { scene.step(); }, 1));
+  }
+  auto median = [](std::vector<double>& v) {
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+  };
+  double coldNs = median(cold), warmNs = median(warm);
+  state.counters["cold_ns"] = coldNs;
+  state.counters["warm_ns"] = warmNs;
+  state.counters["ratio"] = coldNs / warmNs;
+  char label[96];
+  std::snprintf(label, sizeof label, "cold %.1f us, warm %.1f us", coldNs / 1000, warmNs / 1000);
+  state.SetLabel(label);
+}
+
 }  // namespace
 
 BENCHMARK(BM_StepBusAnd500StaticBoxes);
 BENCHMARK(BM_StepBusAnd500BoxesInOneSet);
+BENCHMARK(BM_StepWithColdCaches)->Iterations(400);
