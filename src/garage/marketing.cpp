@@ -230,7 +230,7 @@ void Marketing::Buy() {
     }
     const int cost = GameConfigs::BusPrices[selectedBusIndex];
     if (cost > p.Gold()) {
-      show(NotEnoghtGoldPannel, true);
+      shortOf(cost);
       return;
     }
     p.AddGold(-cost);
@@ -244,7 +244,7 @@ void Marketing::Buy() {
   if (!finishExists(selectedIsTexture, selectedMaterialIndex)) return;
   const int cost = finishPrice(selectedBusIndex, selectedIsTexture);
   if (cost > p.Gold()) {
-    show(NotEnoghtGoldPannel, true);
+    shortOf(cost);
     return;
   }
   // Both writes land in the same frame's commit, so the gold is never taken without the record.
@@ -270,6 +270,11 @@ void Marketing::Back() {
 }
 
 void Marketing::BacktoGarage() { LoadCurrentBus(); }
+
+void Marketing::shortOf(int cost) {
+  if (NotEnoughGoldPrice) NotEnoughGoldPrice->text = gold(cost);
+  show(NotEnoghtGoldPannel, true);
+}
 
 void Marketing::UpdateGoldText() {
   const std::string shown = gold(profile().Gold());

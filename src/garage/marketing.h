@@ -45,6 +45,9 @@ class Marketing : public Component {
   Ref<SceneObject> speedBars, accBars, controlBars;
   Ref<Text> GoldText, GarageTextGold, GPaintTextGold, StoreGoldText, LvlslctnText, FreeGoldText,
       NotenoughGoldtext;
+  // Optional: where the not-enough-gold panel, which covers the price on show, repeats the price
+  // of the purchase the gold fell short of.
+  Ref<Text> NotEnoughGoldPrice;
   // Each is shown and hidden with its parent object.
   Ref<Text> PriceText, paintpricetext;
   // One child per bus, named by its catalogue id, holding groups of finish buttons.
@@ -122,6 +125,7 @@ class Marketing : public Component {
     t.field("LvlslctnText", &Marketing::LvlslctnText);
     t.field("FreeGoldText", &Marketing::FreeGoldText);
     t.field("NotenoughGoldtext", &Marketing::NotenoughGoldtext);
+    t.field("NotEnoughGoldPrice", &Marketing::NotEnoughGoldPrice);
     t.field("PriceText", &Marketing::PriceText);
     t.field("paintpricetext", &Marketing::paintpricetext);
     t.field("MaterialPanel", &Marketing::MaterialPanel);
@@ -151,6 +155,8 @@ class Marketing : public Component {
   static void showPrice(const Ref<Text>& text, bool on, const std::string& value);
   // An amount of gold as the labels show it.
   static std::string gold(int amount);
+  // Says on the not-enough-gold panel that the gold falls short of `cost`.
+  void shortOf(int cost);
 
   Database& profile();
   // The stored current bus, or the first owned bus when the stored one is not in the catalogue.

@@ -145,6 +145,8 @@ void LevelMenuController::Buy() {
   }
   Database& profile = Database::Instance();
   if (profile.Gold() < GameConfigs::FreeMapPrices[i]) {
+    if (NotEnoughGoldPrice)
+      NotEnoughGoldPrice->text = std::to_string(GameConfigs::FreeMapPrices[i]) + "$";
     show(NotEnoughGoldPanel, true);
     if (marketing) marketing->UpdateGoldText();
     return;

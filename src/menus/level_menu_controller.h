@@ -11,6 +11,7 @@
 #include "garage/marketing.h"
 #include "mission/level_engine.h"
 #include "platform/scene.h"
+#include "platform/ui.h"
 
 namespace citybus {
 
@@ -31,6 +32,8 @@ class LevelMenuController : public Component {
   int last_freemap_click_index = 0;
   // Shown when the gold does not reach the price of the free map to buy.
   Ref<SceneObject> NotEnoughGoldPanel;  // required
+  // Optional: where that panel, which covers the buying screen's price, repeats it.
+  Ref<Text> NotEnoughGoldPrice;
   // Optional: the pages' tabs, in the order missions, missions2, missions3, freemode; the tab
   // of each shown page is marked.
   std::vector<Ref<SceneObject>> tabs;
@@ -68,6 +71,7 @@ class LevelMenuController : public Component {
     t.field("FreeMapPriceText", &LevelMenuController::FreeMapPriceText);
     t.field("last_freemap_click_index", &LevelMenuController::last_freemap_click_index);
     t.field("NotEnoughGoldPanel", &LevelMenuController::NotEnoughGoldPanel).required();
+    t.field("NotEnoughGoldPrice", &LevelMenuController::NotEnoughGoldPrice);
     t.field("tabs", &LevelMenuController::tabs);
     t.op("CheckLevels", &LevelMenuController::CheckLevels);
     t.op("ShowMissions", &LevelMenuController::ShowMissions);

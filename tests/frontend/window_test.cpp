@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "catalogue/game_configs.h"
 #include "frontend/front_end.h"
 #include "frontend/game_window.h"
 #include "frontend/input_feed.h"
@@ -374,6 +375,51 @@ TEST_F(WindowTest, EachPaintsNameReadsOnItsSwatch) {
                              << ")";
   }
   EXPECT_GE(seen, 5);
+}
+
+// Short of gold for a bus or a free map, the panel that says so lies over the price asked, so
+// it says the price again, beside the gold there is.
+TEST_F(WindowTest, TheNotEnoughGoldPanelSaysThePriceBesideTheGold) {
+  REQUIRE_VIRTUAL_DISPLAY();
+  if (!haveXdotool()) GTEST_SKIP() << "xdotool is missing (package xdotool)";
+  struct Case {
+    const char* steps;  // the input from the main screen to the thing for sale
+    const char* card;   // a card pressed (with a real click) before BUY, if any
+    const char* buy;
+    int price;
+  };
+  const Case cases[] = {
+      {"4 click Canvas/MainScreen/Garage\n5 click Canvas/Garage/Next\n", nullptr,
+       "Canvas/Garage/Buy", GameConfigs::BusPrices[1]},
+      {"4 click Canvas/MainScreen/Missions\n5 click Canvas/LevelMenu/Tabs/PageFree\n",
+       "Canvas/LevelMenu/FreeMaps/FREE 1", "Canvas/LevelMenu/BuyingScreen/Buy",
+       GameConfigs::FreeMapPrices[0]},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.buy);
+    engine = gameEngineOn(content.path());
+    Database::Instance().addLevel("5");  // the first free map for sale
+    Database::Instance().Gold(500);
+    front = open(*engine, kToTheMainScreen + c.steps);
+    ASSERT_TRUE(front);
+    ASSERT_TRUE(engine->scenes().loadNow("0-Menu"));
+    if (c.card) {
+      ASSERT_TRUE(runUntil([&] { return placedAt(*engine, c.card); }, 10));
+      runFor(0.5f);
+      click(placedAt(*engine, c.card)->rect);
+    }
+    ASSERT_TRUE(runUntil([&] { return placedAt(*engine, c.buy); }, 10));
+    runFor(0.5f);
+    click(placedAt(*engine, c.buy)->rect);
+    ASSERT_TRUE(runUntil([&] { return placedAt(*engine, "Canvas/NotEnoughGold/Price"); }, 2));
+    auto said = [&](const char* path) {
+      return placedAt(*engine, path)->object->getComponent<Text>()->text;
+    };
+    EXPECT_EQ(said("Canvas/NotEnoughGold/Price"), std::to_string(c.price) + "$");
+    EXPECT_EQ(said("Canvas/NotEnoughGold/Gold"), std::to_string(Database::Instance().Gold()) + "$");
+    front.reset();
+    engine.reset();
+  }
 }
 
 // A step still to come when the frame count ends the run did not happen: the run has failed,

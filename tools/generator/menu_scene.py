@@ -279,8 +279,11 @@ def _not_enough_gold():
     # It takes the presses while it is up, the buying screen's under it too.
     return modal("NotEnoughGold", BUYING_WINDOW, [comp("ShowHide")], [
         text("Title", "NOT ENOUGH GOLD", ((0, 0.72), (1, 0.92)), 30),
-        text("GoldCaption", "YOUR GOLD", ((0.08, 0.45), (0.5, 0.6)), 24),
-        text("Gold", "0$", ((0.5, 0.45), (0.92, 0.6)), 28, GOLD),
+        # It covers the price it was asked to pay, so it says it again.
+        text("PriceCaption", "PRICE", ((0.08, 0.53), (0.5, 0.66)), 24),
+        text("Price", "0$", ((0.5, 0.53), (0.92, 0.66)), 28, GOLD),
+        text("GoldCaption", "YOUR GOLD", ((0.08, 0.37), (0.5, 0.5)), 24),
+        text("Gold", "0$", ((0.5, 0.37), (0.92, 0.5)), 28, GOLD),
         button("Close", "OK", ((0.35, 0.1), (0.65, 0.3)), "Canvas/NotEnoughGold", "ShowHide",
                "Hide"),
     ], active=False)
@@ -299,6 +302,7 @@ def _marketing():
                 GPaintTextGold=PANEL + "/Gold", StoreGoldText="Canvas/Store/Gold",
                 LvlslctnText=LEVELS + "/Gold", FreeGoldText=LEVELS + "/BuyingScreen/Gold",
                 NotenoughGoldtext="Canvas/NotEnoughGold/Gold",
+                NotEnoughGoldPrice="Canvas/NotEnoughGold/Price",
                 PriceText=SCREEN + "/Price/Text", paintpricetext=PANEL + "/Price/Text",
                 MaterialPanel=PANEL)
 
@@ -379,6 +383,7 @@ def _level_menu(cards):
              levelEngine="Canvas", FreeMapBuyingScreen=LEVELS + "/BuyingScreen",
              FreeMapPriceText=LEVELS + "/BuyingScreen/Price",
              NotEnoughGoldPanel="Canvas/NotEnoughGold",
+             NotEnoughGoldPrice="Canvas/NotEnoughGold/Price",
              tabs=["%s/Tabs/%s" % (LEVELS, name) for name, _, _ in tabs]),
     ], [
         # Below the top banner, which takes the middle of the screen's top 50 of 720 pixels.
