@@ -33,6 +33,25 @@ TEST(Bodies, BoxDroppedOnAPlaneComesToRest) {
   EXPECT_NEAR(box.transform().position().y, 0.5f, 0.02f);
 }
 
+// A body well above the ground plane is not tested against it; one lifted off it by hand must
+// let go of it and hear of it again when it lands.
+TEST(Bodies, ABoxLiftedOffThePlaneFallsBackAndIsHeardLandingAgain) {
+  Engine engine;
+  makeGround(engine);
+  RigidBody& box = makeBox(engine, "Box", {0, 0.6f, 0});
+  auto& log = box.object().addComponent<CollisionLog>();
+  engine.runFor(1);
+  ASSERT_EQ(log.entries.size(), 1u);
+  box.transform().setPosition({0, 3, 0});
+  engine.runFor(0.1f);
+  EXPECT_GT(box.transform().position().y, 2.8f);
+  EXPECT_LT(box.transform().position().y, 3);
+  engine.runFor(1.5f);
+  EXPECT_NEAR(box.transform().position().y, 0.5f, 0.02f);
+  ASSERT_EQ(log.entries.size(), 2u);
+  EXPECT_EQ(log.entries.back().other, "Ground");
+}
+
 TEST(Bodies, StepsAreFiftyPerGameSecondAndNoneAtTimeScaleZero) {
   Engine engine;
   RigidBody& body = makeBox(engine, "Box", {});

@@ -101,16 +101,52 @@ void Dispatcher::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d,
   if (pair.m_algorithm) {
     const auto& a = *static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto& b = *static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    const btCollisionObject* statics = isStaticCompound(a) ? &a : isStaticCompound(b) ? &b : nullptr;
-    const btCollisionObject* body = statics == &a ? &b : &a;
-    if (statics && body->getCollisionShape()->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
-      // Whatever boxes of the pair met before are let go of by the test itself.
+    // A body's shape is always a compound of its boxes.
+    auto isBody = [](const btCollisionObject& o) {
+      return !o.isStaticObject() && o.getCollisionShape()->getShapeType() == COMPOUND_SHAPE_PROXYTYPE;
+    };
+    const btCollisionObject* body = isBody(a) ? &a : isBody(b) ? &b : nullptr;
+    const btCollisionObject* other = body == &a ? &b : &a;
+    if (body) {
       self.manifolds_.resize(0);
       pair.m_algorithm->getAllContactManifolds(self.manifolds_);
-      if (self.manifolds_.size() == 0 && self.apart(*statics, *body)) return;
+      // Whatever boxes of the pair met before are let go of by the test itself.
+      if (isStaticCompound(*other) && self.manifolds_.size() == 0 && self.apart(*other, *body))
+        return;
+      if (other->getCollisionShape()->getShapeType() == STATIC_PLANE_PROXYTYPE &&
+          self.above(*other, *body))
+        return;
     }
   }
   defaultNearCallback(pair, d, info);
+}
+
+// The test of a body's boxes against a plane finds a contact only for a box nearer the plane
+// than its pair's contact threshold. When the body's bounds lie further above it and no
+// contact is held from earlier steps, the test would find nothing and change nothing. Until
+// the test has made the boxes' pairs, with their thresholds, it runs.
+bool Dispatcher::above(const btCollisionObject& plane, const btCollisionObject& body) const {
+  if (manifolds_.size() == 0) return false;
+  btScalar threshold = 0;
+  for (int i = 0; i < manifolds_.size(); ++i) {
+    if (manifolds_[i]->getNumContacts() > 0) return false;
+    threshold = std::max(threshold, manifolds_[i]->getContactBreakingThreshold());
+  }
+  const btDbvt* tree = treeOf(body);
+  if (!tree || !tree->m_root) return false;
+  btVector3 lo, hi;
+  btTransformAabb(tree->m_root->volume.Mins(), tree->m_root->volume.Maxs(), 0,
+                  body.getWorldTransform(), lo, hi);
+  const auto& shape = static_cast<const btStaticPlaneShape&>(*plane.getCollisionShape());
+  const btTransform& pose = plane.getWorldTransform();
+  btVector3 normal = pose.getBasis() * shape.getPlaneNormal();
+  btScalar level = normal.dot(pose * (shape.getPlaneNormal() * shape.getPlaneConstant()));
+  btVector3 center = (lo + hi) * btScalar(0.5), half = (hi - lo) * btScalar(0.5);
+  btScalar height = normal.dot(center) - normal.absolute().dot(half) - level;
+  btVector3 extent = lo.absolute();
+  extent.setMax(hi.absolute());
+  btScalar slack = btScalar(0.05) + btScalar(1e-5) * (extent[extent.maxAxis()] + std::abs(level));
+  return height > threshold + slack;
 }
 
 // The test pairs each box of the body with each of the compound's whose bounds, taken in the

@@ -106,8 +106,9 @@ class ClearRegions {
 };
 
 // Bullet's dispatcher, which leaves out the test of a body against a static compound while no
-// box of the compound can come near enough for the test to find a pair of boxes, and the pair
-// holds nothing from earlier steps: the test would then find nothing and change nothing.
+// box of the compound can come near enough for the test to find a pair of boxes, and against a
+// plane while the body is well above it, each when the pair holds nothing from earlier steps:
+// the test would then find nothing and change nothing.
 class Dispatcher : public btCollisionDispatcher {
  public:
   Dispatcher(btCollisionConfiguration* config, ClearRegions& regions);
@@ -115,6 +116,7 @@ class Dispatcher : public btCollisionDispatcher {
  private:
   static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info);
   bool apart(const btCollisionObject& statics, const btCollisionObject& body);
+  bool above(const btCollisionObject& plane, const btCollisionObject& body) const;
   ClearRegions& regions_;
   btManifoldArray manifolds_;
 };
