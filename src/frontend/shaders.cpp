@@ -24,6 +24,9 @@ namespace {
 // it per pixel from the position relative to the eye. The windows' grid gets its coordinate
 // on the wall, which the interpolation carries exactly.
 constexpr std::string_view kLitVertex = R"(
+#if defined(WINDOWS) && !defined(NIGHT) && !defined(TEXTURED) && !defined(PIXEL_FOG)
+#define FOGGED_WALLS
+#endif
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -47,6 +50,9 @@ out vec2 vUv;
 #ifdef NIGHT
 out vec3 vBase;
 out vec3 vLight;
+#elif defined(FOGGED_WALLS)
+out vec3 vColor;
+out vec3 vGlass;
 #elif defined(PIXEL_FOG) || defined(TEXTURED) || defined(WINDOWS)
 out vec3 vLit;
 #ifndef PIXEL_FOG
@@ -76,7 +82,12 @@ void main() {
   vLight = light;
 #else
   float fog = 1.0 - exp(-uFogDensity * length(eye));
-#if defined(PIXEL_FOG) || defined(TEXTURED) || defined(WINDOWS)
+#if defined(FOGGED_WALLS)
+  // The wall and what a window adds to it (the glass below: a third of the wall's light and a
+  // little blue), both fogged, so that a pixel of a window only adds the one to the other.
+  vColor = mix(base * light, uFogColor, fog);
+  vGlass = (1.0 - fog) * (vec3(0.05, 0.07, 0.1) - 0.65 * base * light);
+#elif defined(PIXEL_FOG) || defined(TEXTURED) || defined(WINDOWS)
   vLit = base * light;
 #ifndef PIXEL_FOG
   vFog = fog;
@@ -101,6 +112,9 @@ void main() {
 // some of them lit by night.
 // The variants are compiled apart, since a software renderer pays for every branch.
 constexpr std::string_view kLitFragment = R"(
+#if defined(WINDOWS) && !defined(NIGHT) && !defined(TEXTURED) && !defined(PIXEL_FOG)
+#define FOGGED_WALLS
+#endif
 precision mediump float;
 #if defined(NIGHT) || defined(PIXEL_FOG)
 in vec3 vEye;
@@ -112,6 +126,9 @@ uniform sampler2D uTexture;
 #ifdef NIGHT
 in vec3 vBase;
 in vec3 vLight;
+#elif defined(FOGGED_WALLS)
+in vec3 vColor;
+in vec3 vGlass;
 #elif defined(PIXEL_FOG) || defined(TEXTURED) || defined(WINDOWS)
 in vec3 vLit;
 #ifndef PIXEL_FOG
@@ -136,6 +153,11 @@ out vec4 fragColor;
 void main() {
 #if !defined(NIGHT) && !defined(PIXEL_FOG) && !defined(TEXTURED) && !defined(WINDOWS)
   fragColor = vec4(vColor, uColor.a);
+#elif defined(FOGGED_WALLS)
+  vec2 cell = fract(vGrid);
+  float window = step(0.25, cell.x) * step(cell.x, 0.75) * step(0.3, cell.y) * step(cell.y, 0.7) *
+                 (vGrid.y > 1.5 / 3.2 ? 1.0 : 0.0);
+  fragColor = vec4(vColor + window * vGlass, uColor.a);
 #else
   float alpha = uColor.a;
 #ifdef NIGHT
