@@ -136,10 +136,16 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   void removeRigidBody(btRigidBody* body) override;
   // What `rayTest` finds for a ray that meets only solids (`ray`'s mask within kSolids).
   void solidRayTest(RayCallback& ray);
+  // Bullet refreshes the bounds of each active object every step, looking at every object to
+  // find them. Static objects sleep from the start and are never woken (waking leaves them
+  // be), so only the others are looked at, in the world's own order.
+  void updateAabbs() override;
 
  private:
   void addSolid(btCollisionObject* o, int group);
+  void listMoving();
   std::vector<btCollisionObject*> solids_;
+  std::vector<btCollisionObject*> moving_;  // the objects that are not static, in the world's order
   ClearRegions& regions_;
 };
 

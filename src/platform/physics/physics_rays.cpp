@@ -1,4 +1,4 @@
-// Rays for solids: the world's list of solid objects, and each object's ray test as Bullet's
+// Rays for solids: the world's lists of solid and of moving objects, and each object's ray test as Bullet's
 // own would find it, made cheaper for the two shapes every wheel's ray meets each step: the
 // ground plane, worked out directly, and the city's static compound, whose tree of boxes is
 // walked only when boxes lie near the ray (physics_clearance.cpp).
@@ -94,25 +94,42 @@ void DynamicsWorld::addSolid(btCollisionObject* o, int group) {
     solids_.push_back(o);
 }
 
+// Removing an object moves the world's last one into its place, so the list is made again.
+void DynamicsWorld::listMoving() {
+  moving_.clear();
+  for (int i = 0; i < m_collisionObjects.size(); ++i)
+    if (!m_collisionObjects[i]->isStaticObject()) moving_.push_back(m_collisionObjects[i]);
+}
+
 void DynamicsWorld::addCollisionObject(btCollisionObject* o, int group, int mask) {
   btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
   addSolid(o, group);
+  listMoving();
 }
 
 void DynamicsWorld::addRigidBody(btRigidBody* body, int group, int mask) {
   btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
   addSolid(body, group);
+  listMoving();
 }
 
 void DynamicsWorld::removeCollisionObject(btCollisionObject* o) {
   std::erase(solids_, o);
   regions_.forget(o);
   btDiscreteDynamicsWorld::removeCollisionObject(o);
+  listMoving();
 }
 
 void DynamicsWorld::removeRigidBody(btRigidBody* body) {
   std::erase(solids_, body);
   btDiscreteDynamicsWorld::removeRigidBody(body);
+  listMoving();
+}
+
+void DynamicsWorld::updateAabbs() {
+  if (getForceUpdateAllAabbs()) return btDiscreteDynamicsWorld::updateAabbs();
+  for (btCollisionObject* o : moving_)
+    if (o->isActive()) updateSingleAabb(o);
 }
 
 // As rayTest does for each object the broadphase finds along the ray; an object the ray does
