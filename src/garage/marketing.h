@@ -149,12 +149,13 @@ class Marketing : public Component {
     t.op("ShowTextures", &Marketing::ShowTextures);
   }
 
+  // An amount of gold as the labels show it.
+  static std::string gold(int amount);
+
  private:
   static void show(const Ref<SceneObject>& o, bool on);
   // A price text and the parent object shown and hidden with it.
   static void showPrice(const Ref<Text>& text, bool on, const std::string& value);
-  // An amount of gold as the labels show it.
-  static std::string gold(int amount);
   // Says on the not-enough-gold panel that the gold falls short of `cost`.
   void shortOf(int cost);
 

@@ -146,7 +146,7 @@ void LevelMenuController::Buy() {
   Database& profile = Database::Instance();
   if (profile.Gold() < GameConfigs::FreeMapPrices[i]) {
     if (NotEnoughGoldPrice)
-      NotEnoughGoldPrice->text = std::to_string(GameConfigs::FreeMapPrices[i]) + "$";
+      NotEnoughGoldPrice->text = Marketing::gold(GameConfigs::FreeMapPrices[i]);
     show(NotEnoughGoldPanel, true);
     if (marketing) marketing->UpdateGoldText();
     return;

@@ -29,6 +29,8 @@ Engine::~Engine() {
   world_.reset();
   scenes_.reset();
   scheduler_.reset();
+  // A service may ask for another as it ends: emptied first, the list cannot hand out one
+  // already ended, and emptied again, it keeps none that such an ask put back.
   serviceCache_.clear();
   services_.clear();
   serviceCache_.clear();

@@ -1,5 +1,6 @@
 #include "platform/web_reply.h"
 
+#include <initializer_list>
 #include <optional>
 #include <span>
 
@@ -41,6 +42,23 @@ std::string schemeOf(std::string_view address) {
   return "";
 }
 
+// The `part` of the address libcurl reads from `addresses` set in turn (each later one read
+// against the one before); nothing when libcurl is missing or cannot read one of them.
+std::optional<std::string> curlUrlPart(std::initializer_list<const char*> addresses,
+                                       CURLUPart part) {
+  const CurlLibrary* curl = curlLibrary();
+  CURLU* u = curl ? curl->url() : nullptr;
+  if (!u) return std::nullopt;
+  bool read = true;
+  for (const char* a : addresses) read = read && curl->url_set(u, CURLUPART_URL, a, 0) == CURLUE_OK;
+  std::optional<std::string> out;
+  char* got = nullptr;
+  if (read && curl->url_get(u, part, &got, 0) == CURLUE_OK) out = got;
+  curl->free(got);
+  curl->url_cleanup(u);
+  return out;
+}
+
 // The address curl reads `address` as, resolved against `base` when it is relative; nothing
 // when curl cannot read it. Bytes past ASCII are written as %XX first, as a browser writes
 // them: curl would keep them as they came, and the next request would send them so.
@@ -55,18 +73,7 @@ std::optional<std::string> readAddress(std::string_view address, const std::stri
       ascii += {'%', kHex[byte >> 4], kHex[byte & 15]};
     }
   }
-  const CurlLibrary* curl = curlLibrary();
-  CURLU* u = curl ? curl->url() : nullptr;
-  if (!u) return std::nullopt;
-  std::optional<std::string> out;
-  char* whole = nullptr;
-  if (curl->url_set(u, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
-      curl->url_set(u, CURLUPART_URL, ascii.c_str(), 0) == CURLUE_OK &&
-      curl->url_get(u, CURLUPART_URL, &whole, 0) == CURLUE_OK)
-    out = whole;
-  curl->free(whole);
-  curl->url_cleanup(u);
-  return out;
+  return curlUrlPart({base.c_str(), ascii.c_str()}, CURLUPART_URL);
 }
 
 // The host of `address` when it is in the plain form plainWebRefusal reads, which libcurl
@@ -152,17 +159,7 @@ std::string refusalWithoutLibrary(const std::string& address, const NetworkPolic
 }  // namespace
 
 std::optional<std::string> webHostOf(const std::string& address) {
-  const CurlLibrary* curl = curlLibrary();
-  CURLU* u = curl ? curl->url() : nullptr;
-  if (!u) return std::nullopt;
-  std::optional<std::string> out;
-  char* host = nullptr;
-  if (curl->url_set(u, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK &&
-      curl->url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK)
-    out = host;
-  curl->free(host);
-  curl->url_cleanup(u);
-  return out;
+  return curlUrlPart({address.c_str()}, CURLUPART_HOST);
 }
 
 std::string plainWebRefusal(const std::string& address, const NetworkPolicy& policy) {

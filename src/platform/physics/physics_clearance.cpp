@@ -143,10 +143,7 @@ bool Dispatcher::above(const btCollisionObject& plane, const btCollisionObject& 
   btScalar level = normal.dot(pose * (shape.getPlaneNormal() * shape.getPlaneConstant()));
   btVector3 center = (lo + hi) * btScalar(0.5), half = (hi - lo) * btScalar(0.5);
   btScalar height = normal.dot(center) - normal.absolute().dot(half) - level;
-  btVector3 extent = lo.absolute();
-  extent.setMax(hi.absolute());
-  btScalar slack = btScalar(0.05) + btScalar(1e-5) * (extent[extent.maxAxis()] + std::abs(level));
-  return height > threshold + slack;
+  return height > threshold + roundingSlack(lo, hi, std::abs(level));
 }
 
 // The test pairs each box of the body with each of the compound's whose bounds, taken in the
@@ -165,10 +162,7 @@ bool Dispatcher::apart(const btCollisionObject& statics, const btCollisionObject
   const btVector3& largest = regions_.largestBox(statics);
   btVector3 grow = turn * (turn.transpose() * largest) - largest;
   grow.setMax(btVector3(0, 0, 0));
-  // Against the rounding of the test's own sums.
-  btVector3 extent = lo.absolute();
-  extent.setMax(hi.absolute());
-  btScalar slack = btScalar(0.05) + btScalar(1e-5) * extent[extent.maxAxis()];
+  btScalar slack = roundingSlack(lo, hi);
   grow += btVector3(slack, slack, slack);
   // Bodies move along the ground: the region round them reaches further across than up.
   return regions_.clear(statics, lo - grow, hi + grow,

@@ -78,6 +78,15 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
   int part = -1;
 };
 
+// How much wider than the bounds `lo`..`hi` a region must be to cover what the rounding of
+// Bullet's box sums can let a test reach: 5 cm and a share of the largest coordinate (and of
+// `beyond`, a further distance the sums add in).
+inline btScalar roundingSlack(const btVector3& lo, const btVector3& hi, btScalar beyond = 0) {
+  btVector3 extent = lo.absolute();
+  extent.setMax(hi.absolute());
+  return btScalar(0.05) + btScalar(1e-5) * (extent[extent.maxAxis()] + beyond);
+}
+
 // Boxes of the world that none of a static compound's boxes reaches into, found by asking the
 // compound's tree and kept while the compound stays as it was (its revision and pose): a ray or
 // a body inside one cannot meet the compound, and need not walk its tree (physics_clearance.cpp).

@@ -1,10 +1,13 @@
-// Rays for solids: the world's lists of solid and of moving objects, and each object's ray test as Bullet's
-// own would find it, made cheaper for the two shapes every wheel's ray meets each step: the
-// ground plane, worked out directly, and the city's static compound, whose tree of boxes is
-// walked only when boxes lie near the ray (physics_clearance.cpp).
+// Rays for solids: the world's lists of solid and of moving objects, and each object's ray
+// test as Bullet's own would find it, made cheaper for the two shapes every wheel's ray meets
+// each step: the ground plane, whose two triangles go straight to the triangle test, and the
+// city's static compound, whose tree of boxes is walked only when boxes lie near the ray
+// (physics_clearance.cpp).
 
 #include <algorithm>
 #include <cmath>
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include "platform/physics_internal.h"
 
@@ -12,24 +15,24 @@ namespace citybus::detail {
 
 namespace {
 
-// Bullet meets a plane through two triangles it makes round the ray's bounds, each tested as a
-// triangle mesh's would be. The same triangles and the same sums, in the same order, give the
-// same hit without the shape's virtual calls and the ray test's set-up around them.
-class PlaneRay {
+// Bullet meets a plane through two triangles it makes round the ray's bounds, each tested by
+// its triangle ray callback. Making the same triangles here and handing them to that callback
+// gives the same hit without the shape's virtual calls and the ray test's set-up around them.
+class PlaneRay : public btTriangleRaycastCallback {
  public:
-  PlaneRay(const btCollisionObject& o, RayCallback& ray) : object_(o), ray_(ray) {
-    btTransform toLocal = o.getWorldTransform().inverse();
-    from_ = toLocal * ray.m_rayFromWorld;
-    to_ = toLocal * ray.m_rayToWorld;
-    fraction_ = ray.m_closestHitFraction;
+  PlaneRay(const btCollisionObject& o, RayCallback& ray)
+      : btTriangleRaycastCallback(o.getWorldTransform().inverse() * ray.m_rayFromWorld,
+                                  o.getWorldTransform().inverse() * ray.m_rayToWorld, ray.m_flags),
+        object_(o), ray_(ray) {
+    m_hitFraction = ray.m_closestHitFraction;
   }
 
   void run() {
     const auto& plane = static_cast<const btStaticPlaneShape&>(*object_.getCollisionShape());
     const btVector3& n = plane.getPlaneNormal();
-    btVector3 lo = from_, hi = from_;
-    lo.setMin(to_);
-    hi.setMax(to_);
+    btVector3 lo = m_from, hi = m_from;
+    lo.setMin(m_to);
+    hi.setMax(m_to);
     btVector3 halfExtents = (hi - lo) * btScalar(0.5);
     btScalar radius = halfExtents.length();
     btVector3 center = (hi + lo) * btScalar(0.5);
@@ -40,50 +43,23 @@ class PlaneRay {
     triangle[0] = projected + t0 * radius + t1 * radius;
     triangle[1] = projected + t0 * radius - t1 * radius;
     triangle[2] = projected - t0 * radius - t1 * radius;
-    meet(triangle, 0);
+    processTriangle(triangle, 0, 0);
     triangle[0] = projected - t0 * radius - t1 * radius;
     triangle[1] = projected - t0 * radius + t1 * radius;
     triangle[2] = projected + t0 * radius + t1 * radius;
-    meet(triangle, 1);
+    processTriangle(triangle, 0, 1);
+  }
+
+  btScalar reportHit(const btVector3& normal, btScalar fraction, int part, int index) override {
+    btCollisionWorld::LocalShapeInfo shape{part, index};
+    btVector3 worldNormal = object_.getWorldTransform().getBasis() * normal;
+    btCollisionWorld::LocalRayResult result(&object_, &shape, worldNormal, fraction);
+    return ray_.addSingleResult(result, true);
   }
 
  private:
-  // A hit nearer than the nearest so far is reported with the triangle's normal facing the
-  // ray's start; one within a small tolerance of the triangle's edges counts.
-  void meet(const btVector3* t, int index) {
-    btVector3 v10 = t[1] - t[0];
-    btVector3 v20 = t[2] - t[0];
-    btVector3 normal = v10.cross(v20);
-    const btScalar dist = t[0].dot(normal);
-    btScalar distA = normal.dot(from_);
-    distA -= dist;
-    btScalar distB = normal.dot(to_);
-    distB -= dist;
-    if (distA * distB >= btScalar(0)) return;
-    const btScalar distance = distA / (distA - distB);
-    if (!(distance < fraction_)) return;
-    btScalar tolerance = normal.length2();
-    tolerance *= btScalar(-0.0001);
-    btVector3 point;
-    point.setInterpolate3(from_, to_, distance);
-    btVector3 v0p = t[0] - point;
-    btVector3 v1p = t[1] - point;
-    if (btScalar(v0p.cross(v1p).dot(normal)) < tolerance) return;
-    btVector3 v2p = t[2] - point;
-    if (btScalar(v1p.cross(v2p).dot(normal)) < tolerance) return;
-    if (btScalar(v2p.cross(v0p).dot(normal)) < tolerance) return;
-    normal.normalize();
-    if (distA <= btScalar(0)) normal = -normal;
-    btCollisionWorld::LocalShapeInfo shape{0, index};
-    btCollisionWorld::LocalRayResult result(&object_, &shape,
-                                            object_.getWorldTransform().getBasis() * normal, distance);
-    fraction_ = ray_.addSingleResult(result, true);
-  }
-
   const btCollisionObject& object_;
   RayCallback& ray_;
-  btVector3 from_, to_;
-  btScalar fraction_;
 };
 
 }  // namespace
@@ -143,9 +119,7 @@ void DynamicsWorld::solidRayTest(RayCallback& ray) {
   hi.setMax(ray.m_rayToWorld);
   // Bullet's tree test of a ray against boxes rounds its sums; a region this much wider than
   // the ray covers whatever that rounding lets it reach.
-  btVector3 extent = lo.absolute();
-  extent.setMax(hi.absolute());
-  btScalar slack = btScalar(0.05) + btScalar(1e-5) * extent[extent.maxAxis()];
+  btScalar slack = roundingSlack(lo, hi);
   btVector3 margin(slack, slack, slack);
   for (btCollisionObject* o : solids_) {
     if (ray.m_closestHitFraction == 0) return;
