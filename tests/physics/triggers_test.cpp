@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -166,6 +168,62 @@ TEST_F(Triggers, EachOverlappingColliderOfABodyIsReported) {
   engine.runFor(0.1f);
   ASSERT_GT(zoneLog->count("stay"), 0);
   for (const auto& e : zoneLog->entries) EXPECT_EQ(e.otherName, "Front");
+}
+
+// Turned boxes whose bounds overlap: a zone hears the box only while the boxes themselves
+// overlap. Pairs are made on either side of a plane 1 cm apart (kept apart whichever axis
+// separates them, often an edge of each), or around a point inside both.
+TEST(TurnedTriggers, AZoneHearsABoxExactlyWhileTheBoxesOverlap) {
+  Engine engine;
+  const Quat zoneTurn = Quat::euler(20, 35, -10);
+  const Vec3 zoneSize{4, 2, 6};
+  SceneObject& zone = engine.world().create("Zone");
+  zone.transform().setRotation(zoneTurn);
+  auto& box = zone.addComponent<BoxCollider>();
+  box.setSize(zoneSize);
+  box.setTrigger(true);
+  auto& log = zone.addComponent<TriggerLog>();
+  SceneObject& mover = engine.world().create("Mover");
+  const Vec3 moverSize{1, 3, 0.5f};
+  mover.addComponent<BoxCollider>().setSize(moverSize);
+  mover.addComponent<RigidBody>().setKinematic(true);
+  auto& physics = engine.service<PhysicsWorld>();
+
+  std::mt19937 random(11);
+  auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+  auto direction = [&] { return Vec3{uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)}.normalized(); };
+  // How far a box of `size` turned by `turn` reaches along `n`.
+  auto reach = [](Quat turn, Vec3 size, Vec3 n) {
+    return 0.5f * (std::abs(dot(turn * Vec3::right(), n)) * size.x + std::abs(dot(turn * Vec3::up(), n)) * size.y +
+                   std::abs(dot(turn * Vec3::forward(), n)) * size.z);
+  };
+  auto inside = [&](Quat turn, Vec3 size) {
+    return turn * Vec3{uniform(-0.45f, 0.45f) * size.x, uniform(-0.45f, 0.45f) * size.y,
+                       uniform(-0.45f, 0.45f) * size.z};
+  };
+  int apartWithBoundsMet = 0;
+  for (int i = 0; i < 400; ++i) {
+    Quat turn = Quat::euler(uniform(-180, 180), uniform(-180, 180), uniform(-180, 180));
+    bool apart = i % 2 == 0;
+    Vec3 at;
+    if (apart) {
+      Vec3 n = direction();
+      Vec3 along = cross(n, direction()).normalized() * uniform(0, 2);
+      at = n * (reach(zoneTurn, zoneSize, n) + reach(turn, moverSize, n) + 0.01f) + along;
+      bool boundsMet = true;
+      for (Vec3 axis : {Vec3::right(), Vec3::up(), Vec3::forward()})
+        boundsMet = boundsMet && std::abs(dot(at, axis)) < reach(zoneTurn, zoneSize, axis) + reach(turn, moverSize, axis);
+      apartWithBoundsMet += boundsMet;
+    } else {
+      at = inside(zoneTurn, zoneSize) - inside(turn, moverSize);
+    }
+    mover.transform().setPosition(at);
+    mover.transform().setRotation(turn);
+    log.entries.clear();
+    physics.physicsStep(GameClock::kPhysicsStep);
+    EXPECT_EQ(log.count("stay"), apart ? 0 : 1) << "case " << i << (apart ? ", apart" : ", overlapping");
+  }
+  EXPECT_GT(apartWithBoundsMet, 50) << "few cases test more than the bounds";
 }
 
 TEST_F(Triggers, ATriggerCarriedByABodyMeetsStaticColliders) {

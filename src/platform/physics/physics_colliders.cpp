@@ -185,8 +185,11 @@ void PhysicsWorld::Impl::buildObject(ColliderState& s) {
     group = c.isTrigger_ ? kStaticTrigger : kStatic;
   }
   object->setCollisionFlags(flags);
-  dynamics.addCollisionObject(object.get(), group, maskOf(group));
   s.object = std::move(object);
+  if (group == kStaticTrigger && c.shape_ != Collider::Shape::Plane)
+    triggers.add(s);
+  else
+    dynamics.addCollisionObject(s.object.get(), group, maskOf(group));
 }
 
 btTransform PhysicsWorld::Impl::objectPose(const ColliderState& s) {
@@ -205,7 +208,10 @@ void PhysicsWorld::Impl::detach(ColliderState& s) {
     s.home = nullptr;
   }
   if (s.object) {
-    dynamics.removeCollisionObject(s.object.get());
+    if (s.inTriggers)
+      triggers.remove(s);
+    else
+      dynamics.removeCollisionObject(s.object.get());
     s.object.reset();
   }
 }

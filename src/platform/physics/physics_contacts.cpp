@@ -15,8 +15,8 @@ constexpr float kTouchDistance = 0.01f;
 
 }  // namespace
 
-void ContactTracker::collect(btDispatcher& dispatcher) {
-  nextTriggers_.clear();
+void ContactTracker::collect(btDispatcher& dispatcher, const std::vector<ColliderPair>& zoneOverlaps) {
+  nextTriggers_.assign(zoneOverlaps.begin(), zoneOverlaps.end());
   contacts_.clear();
   int count = dispatcher.getNumManifolds();
   for (int i = 0; i < count; ++i) {

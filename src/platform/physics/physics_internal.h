@@ -158,6 +158,48 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   ClearRegions& regions_;
 };
 
+// Two colliders, by id, the smaller first.
+struct ColliderPair {
+  uint64_t a, b;
+  auto operator<=>(const ColliderPair&) const = default;
+};
+
+// The static trigger volumes made of boxes, kept out of Bullet's world. Bullet would keep each
+// as an object of its own, visited by its per-object passes every step, and for a body inside
+// one clip the two boxes into a full set of contact points each step, where a trigger only
+// asks whether they overlap. Here the volumes' boxes lie in one array in order along x, and
+// each step every moving box (a body's solid boxes, a carried trigger volume's) is tested
+// against those whose bounds it meets, by the separating axes of the two boxes
+// (physics_triggers.cpp).
+class StaticTriggers {
+ public:
+  // The collider's boxes at its object's present pose; `s.object` stands for it in rays.
+  void add(ColliderState& s);
+  void remove(ColliderState& s);
+  // Every static volume and moving box that overlap, as pairs of their colliders (unsorted,
+  // and a pair found by several boxes more than once), for the bodies at their present poses.
+  void overlaps(const std::vector<BodyState*>& bodies, std::vector<ColliderPair>& out) const;
+  // What Bullet's ray test would add for the volumes, for a ray that meets static triggers.
+  void rayTest(RayCallback& ray) const;
+
+ private:
+  struct Box {
+    btTransform pose;
+    btVector3 half;
+    btVector3 lo, hi;  // the world bounds
+    ColliderState* owner;
+  };
+  void meet(const btTransform& pose, const btCollisionShape& shape, const ColliderState& moving,
+            std::vector<ColliderPair>& out) const;
+  void meetBox(const btTransform& pose, const btVector3& half, uint64_t id,
+               std::vector<ColliderPair>& out) const;
+  // Kept apart from the boxes so that the search along x reads little memory.
+  std::vector<btScalar> startX_;  // each box's lowest x, ascending
+  std::vector<Box> boxes_;        // in the same order
+  btScalar widestX_ = 0;
+  std::vector<ColliderState*> owners_;
+};
+
 struct ColliderState {
   ColliderState(Collider& c, uint64_t i) : owner(c), id(i) {}
   Collider& owner;
@@ -174,6 +216,8 @@ struct ColliderState {
   std::unique_ptr<btCollisionObject> object;
   // Other static colliders are parts of the world's one static compound.
   bool inStatics = false;
+  // A static trigger volume of boxes is in the world's StaticTriggers, not in Bullet's world.
+  bool inTriggers = false;
 };
 
 struct BodyState {
@@ -264,8 +308,9 @@ class ContactTracker {
  public:
   explicit ContactTracker(const ColliderIndex& colliders) : colliders_(colliders) {}
 
-  // Reads the overlaps and touches of the step just taken from Bullet's contact manifolds.
-  void collect(btDispatcher& dispatcher);
+  // Reads the overlaps and touches of the step just taken from Bullet's contact manifolds,
+  // with the overlaps of the static trigger volumes found for the step.
+  void collect(btDispatcher& dispatcher, const std::vector<ColliderPair>& zoneOverlaps);
   // Trigger exits, then stays, then collisions that began, in pair order. A handler may make
   // colliders leave; what they would still have heard is skipped.
   void report();
@@ -276,10 +321,7 @@ class ContactTracker {
   void sendExits(const std::vector<uint64_t>& others, Collider& leaving) const;
 
  private:
-  struct Pair {
-    uint64_t a, b;  // collider ids, a < b
-    auto operator<=>(const Pair&) const = default;
-  };
+  using Pair = ColliderPair;
   struct Contact {
     Pair pair;
     ContactPoint point;  // normal toward collider a
@@ -342,6 +384,8 @@ struct PhysicsWorld::Impl {
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   detail::StaticCompound statics;
+  detail::StaticTriggers triggers;
+  std::vector<detail::ColliderPair> zoneOverlaps;  // the step's, scratch
   detail::DynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config, clearRegions};
 
   uint64_t nextId = 1;

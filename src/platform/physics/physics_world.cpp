@@ -100,8 +100,9 @@ PhysicsWorld::~PhysicsWorld() {
   impl_->engine.removeSystem(*this);
   // Components normally leave before the world goes; any still here are cut loose.
   for (ColliderState* s : impl_->colliders.all()) {
-    if (s->object) impl_->dynamics.removeCollisionObject(s->object.get());
+    if (s->object && !s->inTriggers) impl_->dynamics.removeCollisionObject(s->object.get());
     s->inStatics = false;
+    s->inTriggers = false;
     s->home = nullptr;
     s->owner.world_ = nullptr;
   }
@@ -137,10 +138,12 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
   impl_->flush();
   btVector3 from = bt(origin), to = bt(origin + dir * maxDistance);
   RayCallback ray(from, to, kSolids | (triggers == QueryTriggers::Collide ? kTriggers : 0));
-  if (triggers == QueryTriggers::Collide)
+  if (triggers == QueryTriggers::Collide) {
     impl_->dynamics.rayTest(from, to, ray);
-  else
+    impl_->triggers.rayTest(ray);
+  } else {
     impl_->dynamics.solidRayTest(ray);
+  }
   if (!ray.hasHit()) return false;
   ColliderState* s = colliderAt(ray.m_collisionObject, ray.part);
   if (!s) return false;
@@ -157,9 +160,11 @@ void PhysicsWorld::physicsStep(float dt) {
   w.syncToBullet();
   for (BodyState* b : w.bodies)
     if (b->inWorld && !b->wheels.empty() && !b->owner.isKinematic_) w.wheels.run(*b, w.dynamics, dt);
+  // Bullet's step finds its contacts at the poses the step starts from, and so do the volumes.
+  w.triggers.overlaps(w.bodies, w.zoneOverlaps);
   w.dynamics.stepSimulation(dt, 0, dt);
   w.syncFromBullet();
-  w.contacts.collect(w.dispatcher);
+  w.contacts.collect(w.dispatcher, w.zoneOverlaps);
   w.contacts.report();
 }
 
