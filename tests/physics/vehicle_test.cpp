@@ -63,15 +63,15 @@ TEST_F(Bus, AFreshPressAtAStandstillChangesDirection) {
   EXPECT_LT(bus.controller->speed(), -3);
   EXPECT_GE(bus.controller->speed(), -bus.controller->reverseTopSpeed - 0.05f);
 
-  setInput(1);  // up while rolling back is the brake, held to a standstill
-  engine.runFor(6);
-  EXPECT_NEAR(bus.controller->speed(), 0, 0.05f);
-  EXPECT_EQ(bus.controller->gear(), -1);
-  setInput(0);
-  engine.runFor(0.1f);
+  // Up while rolling back brakes, and held on it drives forward once the bus stands.
   setInput(1);
+  float speedAtChange = 0;
+  ASSERT_TRUE(engine.runUntil([&] {
+    speedAtChange = bus.controller->speed();
+    return bus.controller->gear() == 1;
+  }, 6));
+  EXPECT_GT(speedAtChange, -0.5f) << "it went into forward while still rolling back";
   engine.runFor(3);
-  EXPECT_EQ(bus.controller->gear(), 1);
   EXPECT_GT(bus.controller->speed(), 1);
 }
 

@@ -60,7 +60,9 @@ DriveCommand VehicleController::commandFromInput() {
     c.throttle = vertical;
     braking_ = false;
   } else if (along < 0) {
-    if (speed_ * direction > kStandstill || braking_) {
+    // Down held through a stop brakes on instead of reversing; up while reversing brakes and
+    // then drives forward, held or pressed again, since forward is where a driver means to go.
+    if (speed_ * direction > kStandstill || (braking_ && direction > 0)) {
       c.brake = -along;
       braking_ = true;
     } else {

@@ -9,8 +9,8 @@
 // Driving comes from the input state (`engine.service<Input>()`) unless a driver program has
 // taken over with `drive()`:
 // - axis "Vertical": up drives in the current direction, down brakes; at a standstill a fresh
-//   press down (or up, when reversing) changes direction, so holding the brake never turns
-//   into reversing by itself;
+//   press down reverses, so holding the brake never turns into reversing by itself; up while
+//   reversing brakes and, once the bus stands, drives forward, held or pressed again;
 // - axis "Horizontal": steering, right positive;
 // - button "Jump": the hand brake on the driven wheels;
 // - buttons "GearUp" and "GearDown": the forward gears, unless the gearbox is semi-automatic.
@@ -22,7 +22,8 @@
 //   stop it within about 55 m;
 // - the full brake stops it from 40 km/h within about 13 m;
 // - full throttle takes it from 0 to 30 km/h in about 4.5 s;
-// - at a standstill a fresh press pulls away at once, forwards or backwards.
+// - at a standstill a fresh press pulls away at once, forwards or backwards, and up held
+//   from reversing drives forward as soon as the bus stands.
 
 #include <vector>
 
