@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <vector>
 
 #include "frontend/gltf_mesh.h"
 #include "frontend/input_script.h"
@@ -50,6 +53,60 @@ TEST(Meshes, EveryMeshOfTheContentReadsWithWholeTriangles) {
     ++count;
   }
   EXPECT_GT(count, 10);
+}
+
+// A city's ground leaves out what its streets cover, so the two together must still cover every
+// spot of the city seen from above, or the sky shows through the hole.
+TEST(Meshes, EachCitysGroundAndStreetsTogetherCoverTheCity) {
+  constexpr float kCell = 0.25f, kReach = 260;  // beyond the largest city's outer roads
+  constexpr int kSide = static_cast<int>(2 * kReach / kCell);
+  int cities = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(CITYBUS_CONTENT_DIR "/meshes")) {
+    std::string name = entry.path().stem().string();
+    if (!name.starts_with("ground_")) continue;
+    ++cities;
+    std::vector<bool> covered(static_cast<size_t>(kSide) * kSide);
+    for (std::string file : {name, "streets_" + name.substr(7)}) {
+      std::string error;
+      auto mesh = readGltf(CITYBUS_CONTENT_DIR "/meshes/" + file + ".gltf", error);
+      ASSERT_TRUE(mesh) << error;
+      // Marks the cells whose centres an upward face holds, seen from above, row by row.
+      for (size_t i = 0; i + 2 < mesh->indices.size(); i += 3) {
+        const MeshVertex* v[3];
+        for (int k = 0; k < 3; ++k) v[k] = &mesh->vertices[mesh->indices[i + k]];
+        if (v[0]->normal[1] < 0.5f) continue;
+        auto cellOf = [](float at) {
+          return std::clamp(static_cast<int>((at + kReach) / kCell), 0, kSide - 1);
+        };
+        const float low = std::min({v[0]->position[2], v[1]->position[2], v[2]->position[2]});
+        const float high = std::max({v[0]->position[2], v[1]->position[2], v[2]->position[2]});
+        for (int row = cellOf(low); row <= cellOf(high); ++row) {
+          const float pz = (row + 0.5f) * kCell - kReach;
+          float from = INFINITY, to = -INFINITY;  // where the row's line crosses the face
+          for (int k = 0; k < 3; ++k) {
+            const float *p = v[k]->position, *q = v[(k + 1) % 3]->position;
+            if ((p[2] <= pz) == (q[2] <= pz)) continue;
+            const float x = p[0] + (q[0] - p[0]) * (pz - p[2]) / (q[2] - p[2]);
+            from = std::min(from, x), to = std::max(to, x);
+          }
+          if (from > to) continue;
+          for (int col = cellOf(from); col <= cellOf(to); ++col) {
+            const float px = (col + 0.5f) * kCell - kReach;
+            if (px >= from && px <= to) covered[static_cast<size_t>(row) * kSide + col] = true;
+          }
+        }
+      }
+    }
+    int open = 0;
+    float firstX = 0, firstZ = 0;
+    for (int row = 0; row < kSide; ++row)
+      for (int col = 0; col < kSide; ++col)
+        if (!covered[static_cast<size_t>(row) * kSide + col] && open++ == 0)
+          firstX = (col + 0.5f) * kCell - kReach, firstZ = (row + 0.5f) * kCell - kReach;
+    EXPECT_EQ(open, 0) << name << ": " << open << " spots open, the first at x " << firstX
+                       << ", z " << firstZ;
+  }
+  EXPECT_EQ(cities, 3);
 }
 
 // A valid file's JSON, with its buffer cut, an index beyond its vertices, counts that would

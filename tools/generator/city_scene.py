@@ -1,7 +1,7 @@
 """The scene of a city: its streets, buildings and stops, the camera rig, the interface and
 the level selector with one set-up per mission or free map played there."""
 
-from .meshes import street_mesh_name
+from .meshes import ground_mesh_name, street_mesh_name
 from .confirm_dialog import confirm_dialog
 from .nodes import (binding, bound_button, button, click_sound, comp, layout, loading_panel,
                     material, node, panel_image, text, video_sign)
@@ -25,7 +25,7 @@ def city_scene(city):
     ]))
     objects.append(node("Light", [comp("Lighting", **settings["light"])]))
     objects.append(node("Ground", [comp("PlaneCollider"),
-                                   comp("MeshRenderer", mesh="plane",
+                                   comp("MeshRenderer", mesh=ground_mesh_name(city.name),
                                         materials=["Materials/Ground"])]))
     objects.append(node("Streets", [
         comp("StreetGrid", origin=[r3(g.ox), 0, r3(g.oz)], blockSize=g.block,

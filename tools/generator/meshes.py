@@ -9,7 +9,7 @@ import math
 from .bus_templates import BUS_MODELS
 from .car_kit_scene import KIT_MESHES
 from .gltf import Mesh, write_gltf
-from .streets import ROAD_WIDTH, SIDEWALK, pavement_boxes
+from .streets import KERB_CORNER, ROAD_WIDTH, SIDEWALK, pavement_boxes
 
 WHITE = (1, 1, 1)
 GLASS = (0.12, 0.16, 0.2)
@@ -65,10 +65,41 @@ def building():
     return m
 
 
+GROUND_HALF = 2000
+# How far the ground reaches in under the streets' mesh at the edges of what it leaves out, so
+# that no seam opens between the two.
+GROUND_UNDER_STREETS = 0.5
+
+
 def plane():
     m = Mesh()
-    s = 2000
+    s = GROUND_HALF
     m.flat([(-s, -s), (-s, s), (s, s), (s, -s)], 0, WHITE)
+    return m
+
+
+def city_ground(grid):
+    """The ground around a city: a plane like `plane` without what the streets' mesh covers
+    wholly, the roads and pavements from the outer roads' edges in, since a software renderer
+    pays for every pixel the streets hide. What shows between them stays: the corners each
+    block's pavement leaves out at the crossings."""
+    m = Mesh()
+    s, u = GROUND_HALF, GROUND_UNDER_STREETS
+    half = ROAD_WIDTH / 2
+    x0, x1 = grid.x(0) - half + u, grid.x(grid.columns - 1) + half - u
+    z0, z1 = grid.z(0) - half + u, grid.z(grid.rows - 1) + half - u
+    # The ring round the city, as four quads from the plane's edges to the hole's.
+    for ring in (((-s, -s), (s, -s), (x1, z0), (x0, z0)), ((s, -s), (s, s), (x1, z1), (x1, z0)),
+                 ((s, s), (-s, s), (x0, z1), (x1, z1)), ((-s, s), (-s, -s), (x0, z0), (x0, z1))):
+        m.flat(list(ring), 0, WHITE)
+    c = KERB_CORNER
+    for col in range(grid.columns - 1):
+        for row in range(grid.rows - 1):
+            bx0, bx1 = grid.x(col) + half, grid.x(col + 1) - half
+            bz0, bz1 = grid.z(row) + half, grid.z(row + 1) - half
+            for cx0, cz0 in ((bx0, bz0), (bx1 - c, bz0), (bx0, bz1 - c), (bx1 - c, bz1 - c)):
+                a0, a1, b0, b1 = cx0 - u, cx0 + c + u, cz0 - u, cz0 + c + u
+                m.flat([(a0, b0), (a0, b1), (a1, b1), (a1, b0)], 0, WHITE)
     return m
 
 
@@ -229,6 +260,10 @@ def street_mesh_name(city_name):
     return "streets_" + city_name.lower().replace(" ", "_")
 
 
+def ground_mesh_name(city_name):
+    return "ground_" + city_name.lower().replace(" ", "_")
+
+
 def write_meshes(cities):
     for name, model in BUS_MODELS.items():
         write_gltf(name, bus_body(model))
@@ -243,3 +278,4 @@ def write_meshes(cities):
         write_gltf(name, make())
     for name, city in cities.items():
         write_gltf(street_mesh_name(name), streets(city.grid, city.settings["asphalt"]))
+        write_gltf(ground_mesh_name(name), city_ground(city.grid))
