@@ -22,7 +22,9 @@ constexpr int kColumns = 25, kRows = 20;  // 500 blocks, 20 units apart
 constexpr float kStreetX = 10, kStartZ = -190, kEndZ = 170;
 
 struct Scene {
-  explicit Scene(City city) {
+  // With `stops`, 18 stop zones (trigger volumes) stand on three streets, six of them on the
+  // bus's, as a mission's city has them.
+  explicit Scene(City city, bool stops = false) {
     makeGround(engine);
     std::vector<Vec3> centers, sizes;
     for (int i = 0; i < kColumns; ++i)
@@ -35,6 +37,12 @@ struct Scene {
       }
     if (city == City::BoxSet)
       engine.world().create("City").addComponent<BoxSetCollider>().setBoxes(centers, sizes);
+    if (stops)
+      for (float x : {kStreetX - 40, kStreetX, kStreetX + 40})
+        for (float z = kStartZ + 40; z < kEndZ; z += 60) {
+          BoxCollider& zone = makeStaticBox(engine, "Stop", {x + 2, 0, z}, {6, 4, 16}, true);
+          zone.setCenter({0, 2, 0});
+        }
     bus = makeBus(engine, {kStreetX, 0, kStartZ});
     engine.service<Input>().setAxis("Vertical", 0.6f);
     physics = &engine.service<PhysicsWorld>();
@@ -67,10 +75,10 @@ void BM_StepBusAnd500BoxesInOneSet(benchmark::State& state) { run(state, City::B
 
 // In the window, the renderer's work between two steps pushes the step's code and data out of
 // the caches, so a step costs what it touches more than what it computes. Here 48 MB of other
-// data pass through the caches before each timed step; the median of those steps is reported
-// beside the median of steps run right after one another.
+// data pass through the caches before each timed step, in a city of a box set and stop zones;
+// the median of those steps is reported beside the median of steps run right after one another.
 void BM_StepWithColdCaches(benchmark::State& state) {
-  Scene scene(City::BoxSet);
+  Scene scene(City::BoxSet, true);
   std::vector<char> other(48 << 20, 1);
   std::vector<double> cold, warm;
   for (auto _ : state) {
