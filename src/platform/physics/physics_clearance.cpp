@@ -49,10 +49,14 @@ bool ClearRegions::clear(const btCollisionObject& o, const btVector3& lo, const 
   const auto& shape = static_cast<const btCompoundShape&>(*o.getCollisionShape());
   const btDbvt* tree = shape.getDynamicAabbTree();
   if (!tree) return false;
-  for (const Region& r : regions_)
-    if (inside(lo, hi, r.lo, r.hi) && r.object == &o && r.revision == shape.getUpdateRevision() &&
-        r.pose == o.getWorldTransform())
-      return true;
+  if (object_ != &o || revision_ != shape.getUpdateRevision() || !(pose_ == o.getWorldTransform())) {
+    object_ = &o;
+    revision_ = shape.getUpdateRevision();
+    pose_ = o.getWorldTransform();
+    count_ = next_ = 0;
+  }
+  for (size_t i = 0; i < count_; ++i)
+    if (inside(lo, hi, regions_[i].lo, regions_[i].hi)) return true;
   btTransform toLocal = o.getWorldTransform().inverse();
   auto isClear = [&](const btVector3& grow) {
     btVector3 localLo, localHi;
@@ -66,8 +70,9 @@ bool ClearRegions::clear(const btCollisionObject& o, const btVector3& lo, const 
       grow = g;
       break;
     }
-  regions_[next_] = {&o, shape.getUpdateRevision(), o.getWorldTransform(), lo - grow, hi + grow};
+  regions_[next_] = {lo - grow, hi + grow};
   next_ = (next_ + 1) % regions_.size();
+  count_ = std::max(count_, next_ == 0 ? regions_.size() : next_);
   return true;
 }
 
@@ -83,8 +88,7 @@ const btVector3& ClearRegions::largestBox(const btCollisionObject& o) {
 }
 
 void ClearRegions::forget(const btCollisionObject* o) {
-  for (Region& r : regions_)
-    if (r.object == o) r.object = nullptr;
+  if (object_ == o) object_ = nullptr;
   if (sized_ == o) sized_ = nullptr;
 }
 

@@ -102,13 +102,15 @@ class ClearRegions {
 
  private:
   struct Region {
-    const btCollisionObject* object = nullptr;
-    int revision = 0;
-    btTransform pose;
     btVector3 lo, hi;
   };
-  std::array<Region, 6> regions_;  // the last few found, for a body and its wheels
-  size_t next_ = 0;
+  // The regions found last, for a body and its wheels, all of one compound as it was then; a
+  // question about another compound, or this one changed or moved, starts the list afresh.
+  const btCollisionObject* object_ = nullptr;
+  int revision_ = 0;
+  btTransform pose_;
+  std::array<Region, 6> regions_;
+  size_t count_ = 0, next_ = 0;
   const btCollisionObject* sized_ = nullptr;
   int sizedRevision_ = 0;
   btVector3 largest_;
@@ -149,6 +151,14 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   // find them. Static objects sleep from the start and are never woken (waking leaves them
   // be), so only the others are looked at, in the world's own order.
   void updateAabbs() override;
+  // No body here has a motion state: the world writes the poses back to the objects itself.
+  void synchronizeMotionStates() override {}
+
+ protected:
+  // Bullet makes predictive contacts only for a body with a motion threshold for continuous
+  // collision, which no body here is given; without one its pass only sets each body's hit
+  // fraction to 1.
+  void createPredictiveContacts(btScalar timeStep) override;
 
  private:
   void addSolid(btCollisionObject* o, int group);
@@ -183,18 +193,22 @@ class StaticTriggers {
   void rayTest(RayCallback& ray) const;
 
  private:
+  struct Bounds {
+    float lo[3], hi[3];
+  };
   struct Box {
     btTransform pose;
     btVector3 half;
-    btVector3 lo, hi;  // the world bounds
     ColliderState* owner;
   };
   void meet(const btTransform& pose, const btCollisionShape& shape, const ColliderState& moving,
             std::vector<ColliderPair>& out) const;
   void meetBox(const btTransform& pose, const btVector3& half, uint64_t id,
                std::vector<ColliderPair>& out) const;
-  // Kept apart from the boxes so that the search along x reads little memory.
+  // Kept apart, so that a step reads little memory: the search along x reads only the first,
+  // the bounds only of the boxes it finds, the boxes themselves only where the bounds meet.
   std::vector<btScalar> startX_;  // each box's lowest x, ascending
+  std::vector<Bounds> bounds_;    // in the same order
   std::vector<Box> boxes_;        // in the same order
   btScalar widestX_ = 0;
   std::vector<ColliderState*> owners_;

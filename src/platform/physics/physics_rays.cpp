@@ -1,4 +1,5 @@
-// Rays for solids: the world's lists of solid and of moving objects, and each object's ray
+// Rays for solids: the world's lists of solid and of moving objects (and the passes of Bullet's
+// step that are narrowed to what this world holds), and each object's ray
 // test as Bullet's own would find it, made cheaper for the two shapes every wheel's ray meets
 // each step: the ground plane, whose two triangles go straight to the triangle test, and the
 // city's static compound, whose tree of boxes is walked only when boxes lie near the ray
@@ -20,12 +21,7 @@ namespace {
 // gives the same hit without the shape's virtual calls and the ray test's set-up around them.
 class PlaneRay : public btTriangleRaycastCallback {
  public:
-  PlaneRay(const btCollisionObject& o, RayCallback& ray)
-      : btTriangleRaycastCallback(o.getWorldTransform().inverse() * ray.m_rayFromWorld,
-                                  o.getWorldTransform().inverse() * ray.m_rayToWorld, ray.m_flags),
-        object_(o), ray_(ray) {
-    m_hitFraction = ray.m_closestHitFraction;
-  }
+  PlaneRay(const btCollisionObject& o, RayCallback& ray) : PlaneRay(o, ray, o.getWorldTransform().inverse()) {}
 
   void run() {
     const auto& plane = static_cast<const btStaticPlaneShape&>(*object_.getCollisionShape());
@@ -58,6 +54,12 @@ class PlaneRay : public btTriangleRaycastCallback {
   }
 
  private:
+  PlaneRay(const btCollisionObject& o, RayCallback& ray, const btTransform& toPlane)
+      : btTriangleRaycastCallback(toPlane * ray.m_rayFromWorld, toPlane * ray.m_rayToWorld, ray.m_flags),
+        object_(o), ray_(ray) {
+    m_hitFraction = ray.m_closestHitFraction;
+  }
+
   const btCollisionObject& object_;
   RayCallback& ray_;
 };
@@ -106,6 +108,14 @@ void DynamicsWorld::updateAabbs() {
   if (getForceUpdateAllAabbs()) return btDiscreteDynamicsWorld::updateAabbs();
   for (btCollisionObject* o : moving_)
     if (o->isActive()) updateSingleAabb(o);
+}
+
+void DynamicsWorld::createPredictiveContacts(btScalar timeStep) {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+    if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0)
+      return btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+  releasePredictiveContacts();
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1);
 }
 
 // As rayTest does for each object the broadphase finds along the ray; an object the ray does

@@ -52,13 +52,14 @@ void boundsOf(const btTransform& pose, const btVector3& half, btVector3& lo, btV
 void StaticTriggers::add(ColliderState& s) {
   btTransform pose = poseOf(s.owner.transform());
   for (size_t i = 0; i < s.parts.size(); ++i) {
-    Box box{pose * s.partPoses[i], static_cast<const btBoxShape&>(*s.parts[i]).getHalfExtentsWithMargin(),
-            {}, {}, &s};
-    boundsOf(box.pose, box.half, box.lo, box.hi);
-    auto at = std::upper_bound(startX_.begin(), startX_.end(), box.lo.x());
-    boxes_.insert(boxes_.begin() + (at - startX_.begin()), box);
-    startX_.insert(at, box.lo.x());
-    widestX_ = std::max(widestX_, box.hi.x() - box.lo.x());
+    Box box{pose * s.partPoses[i], static_cast<const btBoxShape&>(*s.parts[i]).getHalfExtentsWithMargin(), &s};
+    btVector3 lo, hi;
+    boundsOf(box.pose, box.half, lo, hi);
+    size_t at = std::upper_bound(startX_.begin(), startX_.end(), lo.x()) - startX_.begin();
+    startX_.insert(startX_.begin() + at, lo.x());
+    bounds_.insert(bounds_.begin() + at, Bounds{{lo.x(), lo.y(), lo.z()}, {hi.x(), hi.y(), hi.z()}});
+    boxes_.insert(boxes_.begin() + at, box);
+    widestX_ = std::max(widestX_, hi.x() - lo.x());
   }
   owners_.push_back(&s);
   s.inTriggers = true;
@@ -70,13 +71,15 @@ void StaticTriggers::remove(ColliderState& s) {
   widestX_ = 0;
   for (size_t i = 0; i < boxes_.size(); ++i) {
     if (boxes_[i].owner == &s) continue;
-    boxes_[kept] = boxes_[i];
     startX_[kept] = startX_[i];
-    widestX_ = std::max(widestX_, boxes_[kept].hi.x() - boxes_[kept].lo.x());
+    bounds_[kept] = bounds_[i];
+    boxes_[kept] = boxes_[i];
+    widestX_ = std::max(widestX_, bounds_[kept].hi[0] - bounds_[kept].lo[0]);
     ++kept;
   }
-  boxes_.resize(kept);
   startX_.resize(kept);
+  bounds_.resize(kept);
+  boxes_.resize(kept);
   std::erase(owners_, &s);
   s.inTriggers = false;
 }
@@ -117,10 +120,11 @@ void StaticTriggers::meetBox(const btTransform& pose, const btVector3& half, uin
   // A box whose lowest x lies further left than the widest box is wide cannot reach this one.
   auto first = std::lower_bound(startX_.begin(), startX_.end(), lo.x() - widestX_);
   for (auto it = first; it != startX_.end() && *it < hi.x(); ++it) {
-    const Box& zone = boxes_[it - startX_.begin()];
-    if (zone.hi.x() <= lo.x() || zone.hi.y() <= lo.y() || zone.lo.y() >= hi.y() || zone.hi.z() <= lo.z() ||
-        zone.lo.z() >= hi.z())
+    size_t i = it - startX_.begin();
+    const Bounds& b = bounds_[i];
+    if (b.hi[0] <= lo.x() || b.hi[1] <= lo.y() || b.lo[1] >= hi.y() || b.hi[2] <= lo.z() || b.lo[2] >= hi.z())
       continue;
+    const Box& zone = boxes_[i];
     if (!overlap(zone.pose, zone.half, pose, half)) continue;
     uint64_t other = zone.owner->id;
     out.push_back(id < other ? ColliderPair{id, other} : ColliderPair{other, id});
