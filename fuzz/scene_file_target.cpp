@@ -13,10 +13,10 @@ int sceneFile(const std::uint8_t* data, std::size_t size) {
   Engine& engine = freshEngine();
   std::string_view text(reinterpret_cast<const char*>(data), size);
   // The quick reader gives no document but the one the strict reader gives.
-  if (std::optional<nlohmann::json> plain = readPlainJson(text)) {
+  if (std::optional<JsonDocument> plain = readPlainJson(text)) {
     ContentFaultList faults;
     std::optional<nlohmann::json> strict = readStrictJson(text, "fuzz.json", faults);
-    if (!strict || plain->dump() != strict->dump()) std::abort();
+    if (!strict || toLibraryJson(plain->root()).dump() != strict->dump()) std::abort();
   }
   try {
     auto file = ContentLoader::parseText("fuzz.json", text);

@@ -75,11 +75,16 @@ TEST(PlainJson, ReadsWhatTheStrictReaderReadsAndLeavesTheRest) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 80));
-    std::optional<nlohmann::json> plain = readPlainJson(c.text);
+    std::optional<JsonDocument> plain = readPlainJson(c.text);
     EXPECT_EQ(plain.has_value(), c.plain);
     if (plain) {
-      EXPECT_EQ(plain->dump(), strictly(c.text));
+      EXPECT_EQ(toLibraryJson(plain->root()).dump(), strictly(c.text));
     }
+    // Either way the content's document is the strict reader's, or nothing on a fault.
+    ContentFaultList faults;
+    std::optional<JsonDocument> doc = readContentJson(c.text, "test.json", faults);
+    EXPECT_EQ(doc ? toLibraryJson(doc->root()).dump() : "", strictly(c.text));
+    EXPECT_EQ(doc.has_value(), faults.empty());
   }
 }
 
@@ -92,9 +97,9 @@ TEST(PlainJson, ReadsEveryContentFileAsTheStrictReaderDoes) {
     std::ifstream in(entry.path(), std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    std::optional<nlohmann::json> plain = readPlainJson(text.str());
+    std::optional<JsonDocument> plain = readPlainJson(text.str());
     ASSERT_TRUE(plain.has_value());
-    EXPECT_EQ(plain->dump(), strictly(text.str()));
+    EXPECT_EQ(toLibraryJson(plain->root()).dump(), strictly(text.str()));
     ++files;
   }
   EXPECT_GT(files, 10);

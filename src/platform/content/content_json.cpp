@@ -1,8 +1,11 @@
 #include "platform/content_json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace citybus {
@@ -126,21 +129,27 @@ class StrictReader : public nlohmann::json_sax<json> {
   bool failed_ = false;
 };
 
-// Reads well-formed JSON straight into the document, a byte at a time with no copy of the text
-// on the side, and gives up (false) at the first thing it does not read the way the strict
-// reader would: the strict reader then has the last word.
+// Reads well-formed JSON straight into a document, a byte at a time, and gives up (false) at
+// the first thing it does not read the way the strict reader would: the strict reader then has
+// the last word. A container's elements or members are gathered on a stack first and then put
+// into the document in one piece, so each container takes one allocation of the document's.
 class PlainReader {
  public:
-  explicit PlainReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+  PlainReader(std::string_view text, JsonDocument& doc)
+      : p_(text.data()), end_(text.data() + text.size()), doc_(doc) {}
 
-  bool read(json& doc) {
+  bool read() {
     skipSpace();
-    if (!value(doc, 0)) return false;
+    JsonValue root;
+    if (!value(root, 0)) return false;
     skipSpace();
-    return p_ == end_;
+    if (p_ != end_) return false;
+    doc_.setRoot(root);
+    return true;
   }
 
  private:
+  using Member = JsonValue::Member;
   // Far below the strict reader's own limit, which then reports anything deeper.
   static constexpr size_t kDeepest = 64;
 
@@ -155,48 +164,49 @@ class PlainReader {
     return true;
   }
 
-  bool value(json& out, size_t depth) {
+  bool value(JsonValue& out, size_t depth) {
     if (p_ == end_) return false;
     switch (*p_) {
       case '{': return object(out, depth + 1);
       case '[': return array(out, depth + 1);
       case '"': {
-        std::string s;
+        std::string_view s;
         if (!string(s)) return false;
-        out = std::move(s);
+        out = JsonValue::ofString(s.data(), s.size());
         return true;
       }
-      case 't': out = true; return literal("true");
-      case 'f': out = false; return literal("false");
-      case 'n': out = nullptr; return literal("null");
+      case 't': out = JsonValue::of(true); return literal("true");
+      case 'f': out = JsonValue::of(false); return literal("false");
+      case 'n': out = JsonValue::null(); return literal("null");
       default: return number(out);
     }
   }
 
-  bool object(json& out, size_t depth) {
+  bool object(JsonValue& out, size_t depth) {
     if (depth > kDeepest) return false;
     ++p_;
-    out = json::object();
-    auto& members = out.get_ref<json::object_t&>();
+    const size_t mark = members_.size();
     skipSpace();
     if (p_ != end_ && *p_ == '}') {
       ++p_;
+      out = JsonValue::ofObject(nullptr, 0);
       return true;
     }
     for (;;) {
-      std::string key;
+      std::string_view key;
       if (p_ == end_ || *p_ != '"' || !string(key)) return false;
       skipSpace();
       if (p_ == end_ || *p_ != ':') return false;
       ++p_;
       skipSpace();
-      auto [member, fresh] = members.try_emplace(std::move(key));
-      if (!fresh || !value(member->second, depth)) return false;
+      JsonValue member;
+      if (!value(member, depth)) return false;
+      members_.push_back({key, member});
       skipSpace();
       if (p_ == end_) return false;
       if (*p_ == '}') {
         ++p_;
-        return true;
+        return finishObject(mark, out);
       }
       if (*p_ != ',') return false;
       ++p_;
@@ -204,23 +214,45 @@ class PlainReader {
     }
   }
 
-  bool array(json& out, size_t depth) {
+  // The members gathered since `mark`, in the order of their keys; a key given twice is left
+  // to the strict reader, which names it.
+  bool finishObject(size_t mark, JsonValue& out) {
+    const auto first = members_.begin() + static_cast<std::ptrdiff_t>(mark);
+    std::sort(first, members_.end(), [](const Member& a, const Member& b) { return a.key < b.key; });
+    for (auto it = first; it + 1 < members_.end(); ++it)
+      if (it->key == (it + 1)->key) return false;
+    const size_t n = members_.size() - mark;
+    Member* placed = doc_.members(n);
+    std::uninitialized_copy(first, members_.end(), placed);
+    members_.resize(mark);
+    out = JsonValue::ofObject(placed, n);
+    return true;
+  }
+
+  bool array(JsonValue& out, size_t depth) {
     if (depth > kDeepest) return false;
     ++p_;
-    out = json::array();
-    auto& elements = out.get_ref<json::array_t&>();
+    const size_t mark = elements_.size();
     skipSpace();
     if (p_ != end_ && *p_ == ']') {
       ++p_;
+      out = JsonValue::ofArray(nullptr, 0);
       return true;
     }
     for (;;) {
-      elements.emplace_back();
-      if (!value(elements.back(), depth)) return false;
+      JsonValue element;
+      if (!value(element, depth)) return false;
+      elements_.push_back(element);
       skipSpace();
       if (p_ == end_) return false;
       if (*p_ == ']') {
         ++p_;
+        const auto first = elements_.begin() + static_cast<std::ptrdiff_t>(mark);
+        const size_t n = elements_.size() - mark;
+        JsonValue* placed = doc_.values(n);
+        std::uninitialized_copy(first, elements_.end(), placed);
+        elements_.resize(mark);
+        out = JsonValue::ofArray(placed, n);
         return true;
       }
       if (*p_ != ',') return false;
@@ -256,42 +288,56 @@ class PlainReader {
     return true;
   }
 
-  // A string from its opening quote; \u escapes are left to the strict reader.
-  bool string(std::string& out) {
+  // A string from its opening quote, copied into the document; \u escapes are left to the
+  // strict reader. The first pass checks it and finds its end, the second copies it.
+  bool string(std::string_view& out) {
     ++p_;
-    const char* run = p_;
+    const char* start = p_;
+    bool escaped = false;
     for (;;) {
       if (p_ == end_) return false;
       const auto c = static_cast<unsigned char>(*p_);
-      if (c == '"') {
-        out.append(run, p_);
-        ++p_;
-        return true;
-      }
+      if (c == '"') break;
       if (c < 0x20) return false;
       if (c >= 0x80) {
         if (!utf8Sequence()) return false;
         continue;
       }
-      if (c != '\\') {
-        ++p_;
+      if (c == '\\') {
+        escaped = true;
+        if (++p_ == end_) return false;
+        switch (*p_) {
+          case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': break;
+          default: return false;
+        }
+      }
+      ++p_;
+    }
+    const size_t raw = static_cast<size_t>(p_ - start);
+    ++p_;
+    char* copy = doc_.bytes(raw);
+    if (!escaped) {
+      if (raw > 0) std::memcpy(copy, start, raw);
+      out = {copy, raw};
+      return true;
+    }
+    size_t n = 0;
+    for (const char* q = start; q != start + raw; ++q) {
+      if (*q != '\\') {
+        copy[n++] = *q;
         continue;
       }
-      out.append(run, p_);
-      if (++p_ == end_) return false;
-      switch (*p_) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case '/': out += '/'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        default: return false;
+      switch (*++q) {
+        case 'b': copy[n++] = '\b'; break;
+        case 'f': copy[n++] = '\f'; break;
+        case 'n': copy[n++] = '\n'; break;
+        case 'r': copy[n++] = '\r'; break;
+        case 't': copy[n++] = '\t'; break;
+        default: copy[n++] = *q; break;  // '"', '\\' and '/' stand for themselves
       }
-      run = ++p_;
     }
+    out = {copy, n};
+    return true;
   }
 
   static bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -299,7 +345,7 @@ class PlainReader {
   // A number as JSON writes it: an integer when it has neither fraction nor exponent (unsigned
   // unless negative), else a double, each converted exactly as the strict reader does; one
   // that does not fit is left to it.
-  bool number(json& out) {
+  bool number(JsonValue& out) {
     const char* start = p_;
     const bool negative = *p_ == '-';
     if (negative) ++p_;
@@ -323,37 +369,122 @@ class PlainReader {
     if (whole && negative) {
       std::int64_t v;
       if (std::from_chars(start, p_, v).ec != std::errc()) return false;
-      out = v;
+      out = JsonValue::of(v);
     } else if (whole) {
       std::uint64_t v;
       if (std::from_chars(start, p_, v).ec != std::errc()) return false;
-      out = v;
+      out = JsonValue::of(v);
     } else {
       double v;
       if (std::from_chars(start, p_, v).ec != std::errc() || !std::isfinite(v)) return false;
-      out = v;
+      out = JsonValue::of(v);
     }
     return true;
   }
 
   const char* p_;
   const char* end_;
+  JsonDocument& doc_;
+  std::vector<JsonValue> elements_;
+  std::vector<Member> members_;
 };
+
+// The strict reader's document, put into one of the content part's own.
+JsonValue placed(const json& j, JsonDocument& doc) {
+  switch (j.type()) {
+    case json::value_t::boolean: return JsonValue::of(j.get<bool>());
+    case json::value_t::number_integer: return JsonValue::of(j.get<std::int64_t>());
+    case json::value_t::number_unsigned: return JsonValue::of(j.get<std::uint64_t>());
+    case json::value_t::number_float: return JsonValue::of(j.get<double>());
+    case json::value_t::string: {
+      const std::string& s = j.get_ref<const std::string&>();
+      char* copy = doc.bytes(s.size());
+      if (!s.empty()) std::memcpy(copy, s.data(), s.size());
+      return JsonValue::ofString(copy, s.size());
+    }
+    case json::value_t::array: {
+      JsonValue* elements = doc.values(j.size());
+      for (size_t i = 0; i < j.size(); ++i) new (elements + i) JsonValue(placed(j[i], doc));
+      return JsonValue::ofArray(elements, j.size());
+    }
+    case json::value_t::object: {
+      JsonValue::Member* members = doc.members(j.size());
+      size_t i = 0;
+      for (auto it = j.begin(); it != j.end(); ++it, ++i) {
+        char* key = doc.bytes(it.key().size());
+        if (!it.key().empty()) std::memcpy(key, it.key().data(), it.key().size());
+        new (members + i) JsonValue::Member{{key, it.key().size()}, placed(it.value(), doc)};
+      }
+      return JsonValue::ofObject(members, j.size());
+    }
+    default: return JsonValue::null();
+  }
+}
 
 }  // namespace
 
-const char* jsonKind(const json& v) {
-  switch (v.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a boolean";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "an integer";
-    case json::value_t::number_float: return "a number";
-    case json::value_t::string: return "a string";
-    case json::value_t::array: return "an array";
-    case json::value_t::object: return "an object";
-    default: return "a value";
+void* JsonDocument::room(size_t bytes) {
+  // Blocks grow from a few kilobytes (a template) to a quarter megabyte (a scene's bulk).
+  constexpr size_t kFirstBlock = 4096, kLargestBlock = 256 * 1024;
+  constexpr size_t kUnit = sizeof(std::max_align_t);
+  bytes = (bytes + alignof(JsonValue) - 1) & ~(alignof(JsonValue) - 1);
+  if (bytes > left_) {
+    const size_t block = std::min(kLargestBlock, kFirstBlock << std::min<size_t>(blocks_.size(), 6));
+    if (bytes > block / 2) {
+      // A piece this large gets a block of its own, and the current block stays in use.
+      blocks_.emplace_back(new std::max_align_t[(bytes + kUnit - 1) / kUnit]);
+      return blocks_.back().get();
+    }
+    blocks_.emplace_back(new std::max_align_t[block / kUnit]);
+    next_ = reinterpret_cast<char*>(blocks_.back().get());
+    left_ = block;
   }
+  void* at = next_;
+  next_ += bytes;
+  left_ -= bytes;
+  return at;
+}
+
+const JsonValue* JsonValue::find(std::string_view key) const {
+  for (const Member& m : members())
+    if (m.key == key) return &m.value;
+  return nullptr;
+}
+
+const char* jsonKind(const JsonValue& v) {
+  switch (v.kind()) {
+    case JsonValue::Kind::Null: return "null";
+    case JsonValue::Kind::Boolean: return "a boolean";
+    case JsonValue::Kind::Integer:
+    case JsonValue::Kind::Unsigned: return "an integer";
+    case JsonValue::Kind::Float: return "a number";
+    case JsonValue::Kind::String: return "a string";
+    case JsonValue::Kind::Array: return "an array";
+    case JsonValue::Kind::Object: return "an object";
+  }
+  return "a value";
+}
+
+json toLibraryJson(const JsonValue& v) {
+  switch (v.kind()) {
+    case JsonValue::Kind::Null: return nullptr;
+    case JsonValue::Kind::Boolean: return v.boolean();
+    case JsonValue::Kind::Integer: return v.integer();
+    case JsonValue::Kind::Unsigned: return v.unsignedInteger();
+    case JsonValue::Kind::Float: return v.number();
+    case JsonValue::Kind::String: return std::string(v.string());
+    case JsonValue::Kind::Array: {
+      json out = json::array();
+      for (size_t i = 0; i < v.size(); ++i) out.push_back(toLibraryJson(v[i]));
+      return out;
+    }
+    case JsonValue::Kind::Object: {
+      json out = json::object();
+      for (const JsonValue::Member& m : v.members()) out[std::string(m.key)] = toLibraryJson(m.value);
+      return out;
+    }
+  }
+  return nullptr;
 }
 
 std::optional<json> readStrictJson(std::string_view text, const std::string& file,
@@ -363,17 +494,22 @@ std::optional<json> readStrictJson(std::string_view text, const std::string& fil
   return reader.take();
 }
 
-std::optional<json> readPlainJson(std::string_view text) {
-  json doc;
-  if (!PlainReader(text).read(doc)) return std::nullopt;
+std::optional<JsonDocument> readPlainJson(std::string_view text) {
+  JsonDocument doc;
+  if (!PlainReader(text, doc).read()) return std::nullopt;
   return doc;
 }
 
-std::optional<json> readContentJson(std::string_view text, const std::string& file, ContentFaultList& faults) {
+std::optional<JsonDocument> readContentJson(std::string_view text, const std::string& file,
+                                            ContentFaultList& faults) {
   // Content is read at every scene load: the quick reader for what is well formed, the strict
   // one for everything it leaves.
-  if (std::optional<json> doc = readPlainJson(text)) return doc;
-  return readStrictJson(text, file, faults);
+  if (std::optional<JsonDocument> doc = readPlainJson(text)) return doc;
+  std::optional<json> strict = readStrictJson(text, file, faults);
+  if (!strict) return std::nullopt;
+  JsonDocument doc;
+  doc.setRoot(placed(*strict, doc));
+  return doc;
 }
 
 }  // namespace citybus

@@ -11,7 +11,7 @@
 
 namespace citybus {
 
-using json = nlohmann::json;
+using json = JsonValue;
 
 namespace {
 
@@ -45,27 +45,27 @@ Want forField(const Field& f, double typeMin, double typeMax, std::string* why) 
 
 std::optional<int> toInt(const json& v, const Want& w) {
   // The range is never wider than an int's, so a value inside it converts exactly.
-  if (v.is_number_unsigned()) {
-    auto u = v.get<std::uint64_t>();
+  if (v.kind() == JsonValue::Kind::Unsigned) {
+    auto u = v.unsignedInteger();
     if (!w.inRange(static_cast<double>(u))) return std::nullopt;
     return static_cast<int>(u);
   }
-  if (!v.is_number_integer()) return std::nullopt;
-  auto i = v.get<std::int64_t>();
+  if (v.kind() != JsonValue::Kind::Integer) return std::nullopt;
+  auto i = v.integer();
   if (!w.inRange(static_cast<double>(i))) return std::nullopt;
   return static_cast<int>(i);
 }
 
 std::optional<float> toFloat(const json& v, const Want& w) {
-  if (!v.is_number()) return std::nullopt;
-  double d = v.get<double>();
+  if (!v.isNumber()) return std::nullopt;
+  double d = v.number();
   if (!w.inRange(d)) return std::nullopt;
   return static_cast<float>(d);
 }
 
 template <size_t N>
 std::optional<std::array<float, N>> toFloats(const json& v, const Want& w) {
-  if (!v.is_array() || v.size() != N) return std::nullopt;
+  if (!v.isArray() || v.size() != N) return std::nullopt;
   std::array<float, N> out{};
   for (size_t i = 0; i < N; ++i) {
     auto x = toFloat(v[i], w);
@@ -88,18 +88,18 @@ std::optional<Vec2> toVec2(const json& v, const Want& w) {
 }
 
 std::optional<Color> toColor(const json& v, const Want& w) {
-  if (v.is_array() && v.size() == 4) {
+  if (v.isArray() && v.size() == 4) {
     auto a = toFloats<4>(v, w);
     if (!a) return std::nullopt;
     return Color{(*a)[0], (*a)[1], (*a)[2], (*a)[3]};
   }
-  if (v.is_array()) {
+  if (v.isArray()) {
     auto a = toFloats<3>(v, w);
     if (!a) return std::nullopt;
     return Color{(*a)[0], (*a)[1], (*a)[2], 1.0f};
   }
-  if (v.is_string()) {
-    const std::string& s = v.get_ref<const std::string&>();
+  if (v.isString()) {
+    const std::string s(v.string());
     if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return std::nullopt;
     unsigned parts[4] = {0, 0, 0, 255};
     for (size_t i = 0; i * 2 + 1 < s.size(); ++i) {
@@ -146,28 +146,28 @@ SceneObject* SceneBuilder::buildNode(const json& node, const std::string& file,
                                                SceneObject* liveParent,
                                                std::unique_ptr<SceneObject>& owned) {
   if (overflowed) return nullptr;
-  if (!node.is_object()) {
+  if (!node.isObject()) {
     fault(file, ptr, std::string("an object must be a JSON object, not ") + jsonKind(node));
     return nullptr;
   }
-  for (auto it = node.begin(); it != node.end(); ++it)
-    if (std::find(kNodeKeys.begin(), kNodeKeys.end(), it.key()) == kNodeKeys.end())
-      fault(file, jsonPointerAt(ptr, it.key()), "unknown key \"" + it.key() + "\" on an object");
+  for (const JsonValue::Member& m : node.members())
+    if (std::find(kNodeKeys.begin(), kNodeKeys.end(), m.key) == kNodeKeys.end())
+      fault(file, jsonPointerAt(ptr, m.key), "unknown key \"" + std::string(m.key) + "\" on an object");
 
   SceneObject* obj = nullptr;
-  if (auto t = node.find("template"); t != node.end()) {
-    if (!t->is_string()) {
+  if (const JsonValue* t = node.find("template")) {
+    if (!t->isString()) {
       fault(file, jsonPointerAt(ptr, "template"), "a template name must be a string");
       return nullptr;
     }
-    obj = buildTemplate(t->get<std::string>(), file, jsonPointerAt(ptr, "template"), stagedParent,
+    obj = buildTemplate(std::string(t->string()), file, jsonPointerAt(ptr, "template"), stagedParent,
                         liveParent, owned);
     if (!obj) return nullptr;
   } else {
     if (!admitObject(file, ptr)) return nullptr;
     std::string name = "Object";
-    if (auto n = node.find("name"); n != node.end()) {
-      if (n->is_string()) name = n->get<std::string>();
+    if (const JsonValue* n = node.find("name")) {
+      if (n->isString()) name = n->string();
       else fault(file, jsonPointerAt(ptr, "name"), "a name must be a string");
     }
     if (stagedParent) {
@@ -178,8 +178,8 @@ SceneObject* SceneBuilder::buildNode(const json& node, const std::string& file,
     }
   }
   if (scopeRoot) {
-    auto n = node.find("name");
-    scope->emplace_back(n != node.end() && n->is_string() ? n->get<std::string>() : obj->name(), obj);
+    const JsonValue* n = node.find("name");
+    scope->emplace_back(n && n->isString() ? std::string(n->string()) : obj->name(), obj);
   }
   ++objectDepth;
   applyNode(*obj, node, file, ptr, scope);
@@ -206,8 +206,8 @@ SceneObject* SceneBuilder::buildTemplate(const std::string& name,
     fault(file, ptr, "template \"" + name + "\" cannot be loaded");
     return nullptr;
   }
-  auto root = tf->doc.find("object");
-  if (root == tf->doc.end()) {
+  const JsonValue* root = tf->doc.root().find("object");
+  if (!root) {
     fault(tf->path, "", "a template file needs an \"object\"");
     return nullptr;
   }
@@ -230,29 +230,29 @@ void SceneBuilder::applyNode(SceneObject& obj, const json& node,
     fault(file, jsonPointerAt(ptr, key), why.empty() ? std::string(shape) : "each number " + why);
     why.clear();
   };
-  if (auto n = node.find("name"); n != node.end() && n->is_string()) obj.setName(*n);
-  if (auto t = node.find("tag"); t != node.end()) {
-    if (t->is_string()) obj.setTag(*t);
+  if (const JsonValue* n = node.find("name"); n && n->isString()) obj.setName(std::string(n->string()));
+  if (const JsonValue* t = node.find("tag")) {
+    if (t->isString()) obj.setTag(std::string(t->string()));
     else fault(file, jsonPointerAt(ptr, "tag"), "a tag must be a string");
   }
-  if (auto a = node.find("active"); a != node.end()) {
-    if (a->is_boolean()) obj.setActive(a->get<bool>());
+  if (const JsonValue* a = node.find("active")) {
+    if (a->isBoolean()) obj.setActive(a->boolean());
     else fault(file, jsonPointerAt(ptr, "active"), "\"active\" must be true or false");
   }
-  if (auto p = node.find("position"); p != node.end()) {
+  if (const JsonValue* p = node.find("position")) {
     if (auto v = toVec3(*p, coordinate)) obj.transform().setLocalPosition(*v);
     else refused("position", "a position must be an array of 3 numbers");
   }
-  if (auto r = node.find("rotation"); r != node.end()) {
+  if (const JsonValue* r = node.find("rotation")) {
     if (auto v = toVec3(*r, angle)) obj.transform().setLocalEulerAngles(*v);
     else refused("rotation", "a rotation must be an array of 3 angles in degrees");
   }
-  if (auto s = node.find("scale"); s != node.end()) {
+  if (const JsonValue* s = node.find("scale")) {
     if (auto v = toVec3(*s, coordinate)) obj.transform().setLocalScale(*v);
     else refused("scale", "a scale must be an array of 3 numbers");
   }
-  if (auto cs = node.find("components"); cs != node.end()) {
-    if (!cs->is_array()) {
+  if (const JsonValue* cs = node.find("components")) {
+    if (!cs->isArray()) {
       fault(file, jsonPointerAt(ptr, "components"), "\"components\" must be an array");
     } else {
       const std::string at = jsonPointerAt(ptr, "components");
@@ -260,8 +260,8 @@ void SceneBuilder::applyNode(SceneObject& obj, const json& node,
         buildComponent(obj, (*cs)[i], file, jsonPointerAt(at, i), scope);
     }
   }
-  if (auto ch = node.find("children"); ch != node.end()) {
-    if (!ch->is_array()) {
+  if (const JsonValue* ch = node.find("children")) {
+    if (!ch->isArray()) {
       fault(file, jsonPointerAt(ptr, "children"), "\"children\" must be an array");
     } else {
       std::unique_ptr<SceneObject> none;
@@ -275,19 +275,19 @@ void SceneBuilder::applyNode(SceneObject& obj, const json& node,
 void SceneBuilder::buildComponent(SceneObject& obj, const json& c,
                                             const std::string& file, const std::string& ptr,
                                             Scope* scope) {
-  if (!c.is_object()) {
+  if (!c.isObject()) {
     fault(file, ptr, "a component must be a JSON object");
     return;
   }
-  auto t = c.find("type");
-  if (t == c.end() || !t->is_string()) {
+  const JsonValue* t = c.find("type");
+  if (!t || !t->isString()) {
     fault(file, jsonPointerAt(ptr, "type"), "a component needs a \"type\" string");
     return;
   }
-  const std::string& typeName = t->get_ref<const std::string&>();
+  const std::string_view typeName = t->string();
   const TypeInfo* type = types.find(typeName);
   if (!type) {
-    fault(file, jsonPointerAt(ptr, "type"), "unknown component type \"" + typeName + "\"");
+    fault(file, jsonPointerAt(ptr, "type"), "unknown component type \"" + std::string(typeName) + "\"");
     return;
   }
   if (!type->create) {
@@ -296,22 +296,23 @@ void SceneBuilder::buildComponent(SceneObject& obj, const json& c,
   }
   Component& comp = obj.addComponent(*type);
   built.push_back({&comp, &file, ptr});
-  for (auto it = c.begin(); it != c.end(); ++it) {
-    const std::string& key = it.key();
+  for (const JsonValue::Member& m : c.members()) {
+    const std::string_view key = m.key;
     if (key == "type") continue;
     if (key == "enabled" && !type->field(key)) {
       auto* b = dynamic_cast<Behaviour*>(&comp);
       if (!b) fault(file, jsonPointerAt(ptr, key), "type \"" + type->name + "\" cannot be switched off");
-      else if (!it->is_boolean()) fault(file, jsonPointerAt(ptr, key), "\"enabled\" must be true or false");
-      else b->setEnabled(it->get<bool>());
+      else if (!m.value.isBoolean()) fault(file, jsonPointerAt(ptr, key), "\"enabled\" must be true or false");
+      else b->setEnabled(m.value.boolean());
       continue;
     }
     const Field* f = type->field(key);
     if (!f) {
-      fault(file, jsonPointerAt(ptr, key), "type \"" + type->name + "\" has no field \"" + key + "\"");
+      fault(file, jsonPointerAt(ptr, key),
+            "type \"" + type->name + "\" has no field \"" + std::string(key) + "\"");
       continue;
     }
-    setField(comp, *f, *it, file, ptr, key, scope);
+    setField(comp, *f, m.value, file, ptr, key, scope);
   }
 }
 
@@ -319,7 +320,7 @@ template <class T, class Convert>
 void SceneBuilder::setList(Component& comp, const Field& f, const json& v,
                                      const std::string& file, const std::string& ptr,
                                      const char* what, Convert convert) {
-  if (!v.is_array()) {
+  if (!v.isArray()) {
     fault(file, ptr, "field \"" + f.name + "\" must be an array of " + what);
     return;
   }
@@ -339,7 +340,7 @@ void SceneBuilder::setList(Component& comp, const Field& f, const json& v,
 
 void SceneBuilder::setField(Component& comp, const Field& f, const json& v,
                                       const std::string& file, const std::string& at,
-                                      const std::string& key, Scope* scope) {
+                                      std::string_view key, Scope* scope) {
   std::string why;
   // Most fields are read without a fault; their pointer is made only for one, or to be kept.
   auto pointer = [&] { return jsonPointerAt(at, key); };
@@ -357,7 +358,7 @@ void SceneBuilder::setField(Component& comp, const Field& f, const json& v,
     return toVec3(e, forField(f, -FLT_MAX, FLT_MAX, w));
   };
   auto stringElement = [](const json& e, std::string*) -> std::optional<std::string> {
-    if (e.is_string()) return e.get<std::string>();
+    if (e.isString()) return std::string(e.string());
     return std::nullopt;
   };
   void* addr = f.address(comp);
@@ -371,11 +372,11 @@ void SceneBuilder::setField(Component& comp, const Field& f, const json& v,
       else wrong("a number");
       break;
     case FieldKind::Bool:
-      if (v.is_boolean()) *static_cast<bool*>(addr) = v.get<bool>();
+      if (v.isBoolean()) *static_cast<bool*>(addr) = v.boolean();
       else wrong("true or false");
       break;
     case FieldKind::String:
-      if (v.is_string()) *static_cast<std::string*>(addr) = v.get<std::string>();
+      if (v.isString()) *static_cast<std::string*>(addr) = v.string();
       else wrong("a string");
       break;
     case FieldKind::Vec2:

@@ -23,7 +23,7 @@ struct Field;
 
 struct ParsedFile {
   std::string path;
-  nlohmann::json doc;
+  JsonDocument doc;
 };
 
 // Limits no real content comes near, so that a faulty or hostile file fails its load instead of
@@ -36,7 +36,7 @@ struct SceneBuilder {
   // The parsed template file of a name; throws ContentError when it cannot be read or parsed.
   using TemplateSource = std::function<std::shared_ptr<const ParsedFile>(std::string_view name)>;
 
-  using json = nlohmann::json;
+  using json = JsonValue;
   // The objects that paths of one file (or one template instance) start from, by the names
   // they have in that file.
   using Scope = std::vector<std::pair<std::string, SceneObject*>>;
@@ -105,7 +105,7 @@ struct SceneBuilder {
                       const std::string& ptr, Scope* scope);
   // `at` is the component's pointer; the field's own (at/key) is made only when needed.
   void setField(Component& comp, const Field& f, const json& v, const std::string& file,
-                const std::string& at, const std::string& key, Scope* scope);
+                const std::string& at, std::string_view key, Scope* scope);
   template <class T, class Convert>
   void setList(Component& comp, const Field& f, const json& v, const std::string& file,
                const std::string& ptr, const char* what, Convert convert);

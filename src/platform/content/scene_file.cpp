@@ -100,9 +100,8 @@ std::optional<std::string> wholeFile(const std::string& path) {
 }
 
 // The scene files the process has parsed, each with the text it was parsed from. A scene loaded
-// again (the menu after every drive) is not parsed again while its file reads the same, and a
-// scene's document is not taken apart node by node after its load, nor as the process ends:
-// the holder lives as long as the process (never deleted, and so still reachable, not leaked).
+// again (the menu after every drive) is not parsed again while its file reads the same; the
+// holder lives as long as the process (never deleted, and so still reachable, not leaked).
 struct ParsedScenes {
   std::mutex mutex;
   std::map<std::string, std::pair<std::string, std::shared_ptr<const ParsedFile>>, std::less<>>
@@ -154,7 +153,7 @@ std::shared_ptr<const ParsedFile> ContentLoader::parseText(const std::string& pa
   ContentFaultList faults;
   auto doc = readContentJson(text, path, faults);
   faults.throwIfAny();
-  if (!doc->is_object()) throw ContentError({{path, "", "must hold a JSON object"}});
+  if (!doc->root().isObject()) throw ContentError({{path, "", "must hold a JSON object"}});
   auto file = std::make_shared<ParsedFile>();
   file->path = path;
   file->doc = std::move(*doc);
@@ -165,13 +164,13 @@ const std::vector<std::string>& ContentLoader::buildList() {
   if (buildListRead_) return buildList_;
   std::string path = dir_ + "/build.json";
   auto file = parse(path);
-  auto scenes = file->doc.find("scenes");
-  if (scenes == file->doc.end() || !scenes->is_array())
+  const JsonValue* scenes = file->doc.root().find("scenes");
+  if (!scenes || !scenes->isArray())
     throw ContentError({{path, "/scenes", "the build list needs a \"scenes\" array"}});
   ContentFaultList faults;
   std::vector<std::string> names;
   for (size_t i = 0; i < scenes->size(); ++i) {
-    if ((*scenes)[i].is_string()) names.push_back((*scenes)[i].get<std::string>());
+    if ((*scenes)[i].isString()) names.emplace_back((*scenes)[i].string());
     else faults.add(path, jsonPointerAt("/scenes", i), "a scene name must be a string");
   }
   faults.throwIfAny();
@@ -199,8 +198,8 @@ void ContentLoader::recordFailure(LoadFailure failure) {
 std::vector<std::unique_ptr<SceneObject>> ContentLoader::buildScene(const ParsedFile& file) {
   SceneBuilder b([this](std::string_view n) { return templateFile(n); }, world_, types_);
   std::vector<std::unique_ptr<SceneObject>> roots;
-  auto objects = file.doc.find("objects");
-  if (objects == file.doc.end() || !objects->is_array()) {
+  const JsonValue* objects = file.doc.root().find("objects");
+  if (!objects || !objects->isArray()) {
     throw ContentError({{file.path, "/objects", "a scene file needs an \"objects\" array"}});
   }
   SceneBuilder::Scope* scope = b.newScope();

@@ -7,28 +7,33 @@
 
 namespace citybus {
 
-using json = nlohmann::json;
+using json = JsonValue;
 
 namespace {
 
 // A binding's argument as the file gives it; nothing when it is of no kind an operation takes
 // or beyond the range of its kind.
 std::optional<Argument> toArgument(const json& v) {
-  if (v.is_null()) return Argument{};
-  if (v.is_boolean()) return Argument{v.get<bool>()};
-  if (v.is_number_integer() || v.is_number_unsigned()) {
-    double d = v.get<double>();
+  if (v.isNull()) return Argument{};
+  if (v.isBoolean()) return Argument{v.boolean()};
+  if (v.isWhole()) {
+    double d = v.number();
     if (d < INT_MIN || d > INT_MAX) return std::nullopt;
-    return Argument{v.get<int>()};
+    return Argument{static_cast<int>(v.kind() == JsonValue::Kind::Integer
+                                         ? v.integer()
+                                         : static_cast<std::int64_t>(v.unsignedInteger()))};
   }
-  if (v.is_number_float()) {
-    double d = v.get<double>();
+  if (v.kind() == JsonValue::Kind::Float) {
+    double d = v.number();
     if (d < -FLT_MAX || d > FLT_MAX) return std::nullopt;
     return Argument{static_cast<float>(d)};
   }
-  if (v.is_string()) return Argument{v.get<std::string>()};
+  if (v.isString()) return Argument{std::string(v.string())};
   return std::nullopt;
 }
+
+// A member the caller knows is there.
+const JsonValue& member(const JsonValue& v, std::string_view key) { return *v.find(key); }
 
 }  // namespace
 
@@ -71,19 +76,19 @@ Component* SceneBuilder::resolveComponent(const json& v, const Field& f,
                                                     const Scope& scope, const std::string& file,
                                                     const std::string& ptr) {
   std::string path, typeName;
-  if (v.is_string()) {
-    path = v.get<std::string>();
-  } else if (v.is_object() && v.contains("path") && v["path"].is_string()) {
-    path = v["path"].get<std::string>();
-    for (auto it = v.begin(); it != v.end(); ++it)
-      if (it.key() != "path" && it.key() != "type")
-        fault(file, jsonPointerAt(ptr, it.key()), "unknown key \"" + it.key() + "\" on a reference");
-    if (v.contains("type")) {
-      if (!v["type"].is_string()) {
+  if (v.isString()) {
+    path = v.string();
+  } else if (v.isObject() && v.find("path") && member(v, "path").isString()) {
+    path = member(v, "path").string();
+    for (const JsonValue::Member& m : v.members())
+      if (m.key != "path" && m.key != "type")
+        fault(file, jsonPointerAt(ptr, m.key), "unknown key \"" + std::string(m.key) + "\" on a reference");
+    if (const JsonValue* type = v.find("type")) {
+      if (!type->isString()) {
         fault(file, jsonPointerAt(ptr, "type"), "a component type must be a string");
         return nullptr;
       }
-      typeName = v["type"].get<std::string>();
+      typeName = type->string();
     }
   } else {
     fault(file, ptr, "a component reference must be a path or {\"path\", \"type\"}, not " +
@@ -105,24 +110,25 @@ Component* SceneBuilder::resolveComponent(const json& v, const Field& f,
 
 void SceneBuilder::resolveBinding(const json& v, Binding& out, const Scope& scope,
                                             const std::string& file, const std::string& ptr) {
-  if (!v.is_object() || !v.contains("target") || !v["target"].is_string() || !v.contains("op") ||
-      !v["op"].is_string()) {
+  if (!v.isObject() || !v.find("target") || !member(v, "target").isString() || !v.find("op") ||
+      !member(v, "op").isString()) {
     fault(file, ptr, "a binding needs \"target\" and \"op\" strings");
     return;
   }
-  for (auto it = v.begin(); it != v.end(); ++it)
-    if (it.key() != "target" && it.key() != "type" && it.key() != "op" && it.key() != "arg")
-      fault(file, jsonPointerAt(ptr, it.key()), "unknown key \"" + it.key() + "\" on a binding");
-  SceneObject* o = resolvePath(v["target"].get<std::string>(), scope, file, jsonPointerAt(ptr, "target"));
+  for (const JsonValue::Member& m : v.members())
+    if (m.key != "target" && m.key != "type" && m.key != "op" && m.key != "arg")
+      fault(file, jsonPointerAt(ptr, m.key), "unknown key \"" + std::string(m.key) + "\" on a binding");
+  const std::string targetPath(member(v, "target").string());
+  SceneObject* o = resolvePath(targetPath, scope, file, jsonPointerAt(ptr, "target"));
   if (!o) return;
-  std::string op = v["op"].get<std::string>();
+  std::string op(member(v, "op").string());
   std::string typeName;
-  if (v.contains("type")) {
-    if (!v["type"].is_string()) {
+  if (const JsonValue* type = v.find("type")) {
+    if (!type->isString()) {
       fault(file, jsonPointerAt(ptr, "type"), "a component type must be a string");
       return;
     }
-    typeName = v["type"].get<std::string>();
+    typeName = type->string();
   }
   Component* target = nullptr;
   const Operation* operation = nullptr;
@@ -135,15 +141,16 @@ void SceneBuilder::resolveBinding(const json& v, Binding& out, const Scope& scop
     }
   }
   if (!target) {
-    fault(file, jsonPointerAt(ptr, "op"), "\"" + v["target"].get<std::string>() + "\" has no " +
+    fault(file, jsonPointerAt(ptr, "op"), "\"" + targetPath + "\" has no " +
                                              (typeName.empty() ? "component" : typeName) +
                                              " with an operation \"" + op + "\"");
     return;
   }
-  std::optional<Argument> arg = v.contains("arg") ? toArgument(v["arg"]) : Argument{};
+  const JsonValue* given = v.find("arg");
+  std::optional<Argument> arg = given ? toArgument(*given) : Argument{};
   std::optional<Argument> coerced = arg ? coerceArgument(operation->arg, *arg) : std::nullopt;
   if (!coerced) {
-    fault(file, v.contains("arg") ? jsonPointerAt(ptr, "arg") : ptr,
+    fault(file, given ? jsonPointerAt(ptr, "arg") : ptr,
           "operation \"" + op + "\" takes " + argKindName(operation->arg));
     return;
   }
@@ -155,53 +162,53 @@ void SceneBuilder::resolveRef(const PendingRef& r) {
   const json& v = *r.value;
   switch (r.field->kind) {
     case FieldKind::ObjectRef:
-      if (v.is_null()) break;
-      if (!v.is_string()) {
+      if (v.isNull()) break;
+      if (!v.isString()) {
         fault(*r.file, r.pointer, "an object reference must be a path, not " + std::string(jsonKind(v)));
-      } else if (SceneObject* o = resolvePath(v.get<std::string>(), *r.scope, *r.file, r.pointer)) {
+      } else if (SceneObject* o = resolvePath(std::string(v.string()), *r.scope, *r.file, r.pointer)) {
         *static_cast<Ref<SceneObject>*>(addr) = Ref<SceneObject>(o);
       }
       break;
     case FieldKind::ObjectRefList: {
-      if (!v.is_array()) {
+      if (!v.isArray()) {
         fault(*r.file, r.pointer, "field \"" + r.field->name + "\" must be an array of paths");
         break;
       }
       auto& list = *static_cast<std::vector<Ref<SceneObject>>*>(addr);
       list.clear();
       for (size_t i = 0; i < v.size(); ++i) {
-        if (v[i].is_null()) {
+        if (v[i].isNull()) {
           list.emplace_back();
           continue;
         }
-        if (!v[i].is_string()) {
+        if (!v[i].isString()) {
           fault(*r.file, jsonPointerAt(r.pointer, i), "an object reference must be a path");
           continue;
         }
-        list.emplace_back(resolvePath(v[i].get<std::string>(), *r.scope, *r.file, jsonPointerAt(r.pointer, i)));
+        list.emplace_back(resolvePath(std::string(v[i].string()), *r.scope, *r.file, jsonPointerAt(r.pointer, i)));
       }
       break;
     }
     case FieldKind::ComponentRef:
-      if (v.is_null()) break;
+      if (v.isNull()) break;
       if (Component* c = resolveComponent(v, *r.field, *r.scope, *r.file, r.pointer))
         r.field->assign(addr, 0, c);
       break;
     case FieldKind::ComponentRefList: {
-      if (!v.is_array()) {
+      if (!v.isArray()) {
         fault(*r.file, r.pointer, "field \"" + r.field->name + "\" must be an array of references");
         break;
       }
       r.field->resize(addr, v.size());
       for (size_t i = 0; i < v.size(); ++i) {
-        if (v[i].is_null()) continue;
+        if (v[i].isNull()) continue;
         if (Component* c = resolveComponent(v[i], *r.field, *r.scope, *r.file, jsonPointerAt(r.pointer, i)))
           r.field->assign(addr, i, c);
       }
       break;
     }
     case FieldKind::Bindings: {
-      if (!v.is_array()) {
+      if (!v.isArray()) {
         fault(*r.file, r.pointer, "field \"" + r.field->name + "\" must be an array of bindings");
         break;
       }
