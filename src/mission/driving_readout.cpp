@@ -110,6 +110,9 @@ void DrivingReadout::onFrame() {
                    status.bus->transform().forward(), bus_->speed());
     placing = cue != Cue::None;
   }
+  if (cue == Cue::None && status.bus && status.outcome == RouteOutcome::Driving &&
+      route->guide().facesAway(status.bus->transform()))
+    cue = Cue::TurnBack;
   // Once the route has ended its guide stops; the distance stays as it last was. Beside a
   // cue to the box the way along the roads, in tens and 0 once past the stop's middle, says
   // little: the straight distance to the stop is shown to the metre (outside the box, never 0).
@@ -129,6 +132,7 @@ void DrivingReadout::onFrame() {
   show(pullForward, cue == Cue::PullForward);
   show(backUp, cue == Cue::BackUp);
   show(inLane, cue == Cue::InLane);
+  show(turnBack, cue == Cue::TurnBack);
 }
 
 }  // namespace citybus

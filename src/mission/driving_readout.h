@@ -5,7 +5,8 @@
 // stopped near the zone outside its box, which way the box lies; while that cue shows, the
 // distance is the straight one to the stop, in whole metres. The labels beside the numbers and the
 // cues are texts of their own, which the language table translates; the read-out writes only
-// the numbers, and shows one cue at a time. In free mode, which has no route, it shows the
+// the numbers, and shows one cue at a time. Away from the stop, a bus that faces away from its
+// way is told to turn back. In free mode, which has no route, it shows the
 // speed alone, of the bus the level selector spawned.
 
 #include "mission/route_status.h"
@@ -35,8 +36,9 @@ class DrivingReadout : public Component {
   Ref<SceneObject> pullForward;
   Ref<SceneObject> backUp;
   Ref<SceneObject> inLane;
+  Ref<SceneObject> turnBack;
 
-  enum class Cue { None, SlowDown, TurnTheBus, Hold, Boarding, PullForward, BackUp, InLane };
+  enum class Cue { None, SlowDown, TurnTheBus, Hold, Boarding, PullForward, BackUp, InLane, TurnBack };
   // What the zone's state asks of the driver: nothing outside the zone or short of its box,
   // slow down when too fast, turn the bus when facing the wrong way, hold while the zone
   // brings it to a standstill, and boarding once it has.
@@ -67,6 +69,7 @@ class DrivingReadout : public Component {
     t.field("pullForward", &DrivingReadout::pullForward);
     t.field("backUp", &DrivingReadout::backUp);
     t.field("inLane", &DrivingReadout::inLane);
+    t.field("turnBack", &DrivingReadout::turnBack);
   }
 
  private:

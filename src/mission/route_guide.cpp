@@ -40,14 +40,39 @@ void RouteGuide::update(const StreetGrid& grid, const Transform& bus, const Scen
   }
 }
 
+Heading RouteGuide::headingOnRoad(const StreetGrid& grid, const Transform& bus) {
+  Vec3 p = bus.position(), forward = bus.forward();
+  // How far p lies across the nearest road along Z (by x) or along X (by z).
+  auto off = [&](float offset) {
+    float f = offset / grid.blockSize;
+    return std::abs(f - std::round(f)) * grid.blockSize;
+  };
+  float acrossZ = off(p.x - grid.origin.x), acrossX = off(p.z - grid.origin.z);
+  float half = grid.roadWidth / 2;
+  if (acrossZ <= half && acrossX <= half) return headingOfYaw(bus.rotation().yaw());
+  if (acrossZ < acrossX) return forward.z >= 0 ? 0 : 2;
+  return forward.x >= 0 ? 1 : 3;
+}
+
 void RouteGuide::plan(const StreetGrid& grid, const Transform& bus) {
   ++plans_;
   segment_ = 0;
   along_ = 0;
   LanePlanner planner(grid);
-  Heading heading = headingOfYaw(bus.rotation().yaw());
+  Heading heading = headingOnRoad(grid, bus);
   Heading stopHeading = headingOfYaw(zone_->transform().rotation().yaw() + 90);
   path_ = planner.plan(bus.position(), heading, stop_, stopHeading);
+  // The way back, for a bus turned round on its road, when it is much the shorter.
+  std::optional<LanePath> behind = planner.plan(bus.position(), (heading + 2) % 4, stop_, stopHeading);
+  if (behind && (!path_ || behind->stopAt + kTurnRoundBlocks * grid.blockSize < path_->stopAt))
+    path_ = std::move(behind);
+}
+
+bool RouteGuide::facesAway(const Transform& bus) const {
+  if (!path_ || segment_ + 1 >= path_->points.size()) return false;
+  Vec3 way = path_->points[segment_ + 1] - path_->points[segment_];
+  way.y = 0;
+  return dot(bus.forward(), way) < 0;
 }
 
 float RouteGuide::follow(Vec3 p) {

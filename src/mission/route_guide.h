@@ -3,6 +3,12 @@
 // while the bus follows it: planned when the zone changes, and again when the bus strays from
 // the way or passes the stop. It is what the arrow points along, what the read-out counts as
 // the distance to the stop, and what the map draws.
+//
+// The way starts along the road the bus is on, in the direction of the two along it that the
+// bus faces more (a bus standing across its road after a spin is not sent to a parallel road
+// half a block away), or, when turning round there saves more than two blocks' driving, in the
+// other: a bus facing away from a stop just behind it is told to turn back rather than sent
+// round the blocks.
 
 #include <optional>
 
@@ -17,6 +23,8 @@ class RouteGuide {
   static constexpr float kLost = 6;
   // Past the stop by more than this, the way goes round the block and back.
   static constexpr float kOvershoot = 2.5f;
+  // What turning round on the road counts for, in blocks of driving.
+  static constexpr float kTurnRoundBlocks = 2;
 
   // Follows the bus toward the zone (none: forgets the way).
   void update(const StreetGrid& grid, const Transform& bus, const SceneObject* zone);
@@ -34,6 +42,13 @@ class RouteGuide {
   // the last one lay, so that each walk along the way starts there.
   Vec3 pointAhead(float metres, size_t& segment) const;
   int plans() const { return plans_; }
+  // Whether the bus faces away from its way where it is (more than a right angle off): it
+  // must turn back.
+  bool facesAway(const Transform& bus) const;
+
+  // The heading along the road the bus is on that it faces more; on a crossing, or off every
+  // road, the heading nearest its own.
+  static Heading headingOnRoad(const StreetGrid& grid, const Transform& bus);
 
  private:
   void plan(const StreetGrid& grid, const Transform& bus);

@@ -60,6 +60,31 @@ TEST_P(Guidance, TheWayFromEachSpawnPointKeepsToTheRoadsAndEndsAtTheStop) {
   EXPECT_GE(ways, 12);
 }
 
+// A bus standing across its road (after a spin, say) is guided along that road: the way's
+// first stretch does not cut across a block to a parallel road, and no stretch leaves the roads.
+TEST_P(Guidance, ABusAcrossItsRoadIsGuidedAlongIt) {
+  engine.service<KeyValueStore>().setInt("Mode", 0);
+  open(GetParam());
+  const StreetGrid& g = grid();
+  std::vector<BusStopAreaScript*> zones = engine.world().findObjectsOfType<BusStopAreaScript>(true);
+  ASSERT_FALSE(zones.empty());
+  SceneObject& bus = engine.world().create("Bus");
+  for (const auto& spawn : selector().spawnPoint) {
+    for (float turn : {90.0f, -90.0f}) {
+      SCOPED_TRACE(spawn->name() + " turned " + std::to_string(turn));
+      bus.transform().setPosition(spawn->transform().position());
+      bus.transform().setRotation(spawn->transform().rotation() * Quat::euler(0, turn, 0));
+      RouteGuide guide;
+      guide.update(g, bus.transform(), &zones.front()->object());
+      ASSERT_TRUE(guide.path());
+      const std::vector<Vec3>& p = guide.path()->points;
+      for (size_t i = 0; i + 1 < p.size(); ++i)
+        EXPECT_LE(offRoadCentre(g, lerp(p[i], p[i + 1], 0.5f)), g.roadWidth / 2)
+            << "stretch " << i << " from " << p[i].x << ", " << p[i].z;
+    }
+  }
+}
+
 // The arrow points along the way, round the next turn, rather than at the stop.
 TEST_P(Guidance, TheArrowPointsAlongTheWay) {
   std::string id;

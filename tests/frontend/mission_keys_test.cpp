@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <set>
 #include <string>
 
 #include "frontend/game_window.h"
 #include "mission/route_status.h"
 #include "platform/scene.h"
+#include "platform/ui.h"
 #include "platform/vehicle.h"
 
 using namespace citybus;
@@ -49,6 +51,25 @@ class MissionKeys : public GameWindow {
     if (!command.empty()) press(command);
   }
 
+  // Holds `keys` until `done` holds, for at most `seconds`; whether it did.
+  bool holdUntil(const std::set<std::string>& keys, const std::function<bool()>& done,
+                 float seconds) {
+    hold(keys);
+    return runUntil(done, seconds);
+  }
+
+  // The bus's heading in degrees, 0 along +Z, 90 along +X.
+  float heading() { return wrapDegrees(bus().transform().rotation().yaw()); }
+  // What the read-out shows: the distance in metres, and whether a cue is up.
+  int distanceShown() {
+    return std::stoi(engine->world().find(kHud + "Route/Distance")->getComponent<Text>()->text);
+  }
+  bool cueShown(const std::string& cue) {
+    SceneObject* o = engine->world().find(kHud + cue);
+    return o && o->activeInHierarchy();
+  }
+
+  inline static const std::string kHud = "Selector/1/Hud/";
   std::set<std::string> held_;
 };
 
@@ -67,6 +88,41 @@ TEST_F(MissionKeys, UpHeldAfterReversingDrivesForwardOnceTheBusStands) {
   runFor(2);
   EXPECT_GT(speed(), 1.5f) << "up held does not drive forward once the bus stands";
   EXPECT_GT(dot(bus().transform().position() - turned, bus().transform().forward()), 1.5f);
+  EXPECT_FALSE(front->failed());
+}
+
+}  // namespace
+
+namespace {
+
+// Mission 1's bus turned round at its start by keys (a three-point turn across its road) faces
+// away from the first stop, which lies 190 m on along the roads ahead of where it started.
+// Driven on the wrong way until the way is planned again, it is told to turn back, and the
+// distance is the way back; it used to be planned from the bus's heading, round the blocks
+// (some 560 m), with no word that the stop lay behind.
+TEST_F(MissionKeys, ABusTurnedRoundIsToldToTurnBackAndTheDistanceIsTheWayBack) {
+  REQUIRE_VIRTUAL_DISPLAY();
+  if (!haveXdotool()) GTEST_SKIP() << "xdotool is missing (package xdotool)";
+  ASSERT_TRUE(startMissionOne());
+  const int ahead = distanceShown();
+  const Vec3 start = bus().transform().position();
+  EXPECT_FALSE(cueShown("TurnBack"));
+  // From facing -Z (180) round to +Z (360) by the right: forward, back, forward.
+  auto turnedTo = [&](float want) { return [=, this] { return heading() >= want || heading() < 90; }; };
+  ASSERT_TRUE(holdUntil({"w", "d"}, turnedTo(220), 20)) << heading();
+  ASSERT_TRUE(holdUntil({"s"}, [&] { return speed() < 0.3f; }, 5));
+  hold({});  // S held through the stop only brakes: it reverses at a fresh press
+  runFor(0.1f);
+  ASSERT_TRUE(holdUntil({"s", "a"}, turnedTo(300), 20)) << heading();
+  ASSERT_TRUE(holdUntil({"w"}, [&] { return speed() > -0.3f; }, 5));
+  ASSERT_TRUE(holdUntil({"w", "d"}, turnedTo(345), 20)) << heading();
+  // On along the wrong way until the way is planned again, then standing.
+  ASSERT_TRUE(holdUntil({"w"}, [&] { return bus().transform().position().z > start.z + 15; }, 20));
+  ASSERT_TRUE(holdUntil({"s"}, [&] { return speed() < 0.3f; }, 10));
+  hold({});
+  runFor(0.5f);
+  EXPECT_TRUE(cueShown("TurnBack")) << "not told to turn back";
+  EXPECT_LT(distanceShown(), ahead + 60) << "the way is not the way back";
   EXPECT_FALSE(front->failed());
 }
 

@@ -184,12 +184,13 @@ PAUSE = "Canvas/PausePanel"
 LEAVE = "Canvas/LeaveMission"
 
 # The cues at a stop, each a text of its own for the language table: (name, text, colour).
-# The last three say where the stop's box lies from a bus that has all but stopped short of it,
-# since the bus itself hides the zone on the road from the chase views.
+# PULL FORWARD, BACK UP and STOP IN THE LANE say where the stop's box lies from a bus that has
+# all but stopped short of it, since the bus itself hides the zone on the road from the chase
+# views; TURN BACK tells a bus facing away from its way to turn round.
 CUES = [("SlowDown", "SLOW DOWN", (1, 0.6, 0.15, 1)), ("TurnTheBus", "TURN THE BUS", (1, 0.6, 0.15, 1)),
         ("Hold", "HOLD", (0.35, 1, 0.45, 1)), ("Boarding", "BOARDING", (0.35, 1, 0.45, 1)),
         ("PullForward", "PULL FORWARD", (1, 1, 1, 1)), ("BackUp", "BACK UP", (1, 1, 1, 1)),
-        ("InLane", "STOP IN THE LANE", (1, 1, 1, 1))]
+        ("InLane", "STOP IN THE LANE", (1, 1, 1, 1)), ("TurnBack", "TURN BACK", (1, 0.6, 0.15, 1))]
 
 
 READOUT_PANEL = [0, 0, 0, 0.45]
@@ -241,7 +242,7 @@ def _readout(base):
                                        slowDown=hud + "SlowDown", turnTheBus=hud + "TurnTheBus",
                                        hold=hud + "Hold", boarding=hud + "Boarding",
                                        pullForward=hud + "PullForward", backUp=hud + "BackUp",
-                                       inLane=hud + "InLane")]))
+                                       inLane=hud + "InLane", turnBack=hud + "TurnBack")]))
     return nodes
 
 
