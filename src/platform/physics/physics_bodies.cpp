@@ -129,12 +129,13 @@ void PhysicsWorld::Impl::syncToBullet() {
     Vec3 p = t.position();
     Quat r = t.rotation();
     btRigidBody& body = *b->body;
-    btTransform pose(bt(r), bt(p + r * b->owner.centerOfMass_));
+    // Made only for a body that follows its object or was moved by hand, not every step.
+    auto pose = [&] { return btTransform(bt(r), bt(p + r * b->owner.centerOfMass_)); };
     if (b->owner.isKinematic_) {
-      body.setWorldTransform(pose);
+      body.setWorldTransform(pose());
     } else if (p != b->syncedPosition || !same(r, b->syncedRotation)) {
-      body.setWorldTransform(pose);
-      body.setInterpolationWorldTransform(pose);
+      body.setWorldTransform(pose());
+      body.setInterpolationWorldTransform(body.getWorldTransform());
       body.activate(true);
       b->syncedPosition = p;
       b->syncedRotation = r;

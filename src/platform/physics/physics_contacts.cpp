@@ -60,9 +60,12 @@ void ContactTracker::notify(uint64_t to, uint64_t other, Send&& send) const {
   ColliderState* s = colliders_.find(to);
   ColliderState* o = colliders_.find(other);
   if (!s || !o) return;
+  uint64_t removals = colliders_.removals();
   send(s->owner.object(), o->owner);
-  s = colliders_.find(to);
-  o = colliders_.find(other);
+  if (colliders_.removals() != removals) {
+    s = colliders_.find(to);
+    o = colliders_.find(other);
+  }
   if (!s || !o || !s->home || &s->home->owner.object() == &s->owner.object()) return;
   send(s->home->owner.object(), o->owner);
 }
@@ -84,9 +87,11 @@ void ContactTracker::report() {
     notify(p.a, p.b, exit);
     notify(p.b, p.a, exit);
   }
-  // A pair may end in an earlier handler of the same step; it is then no longer reported.
-  auto present = [](const std::vector<Pair>& v, const Pair& p) {
-    return std::binary_search(v.begin(), v.end(), p);
+  // A pair may end in an earlier handler of the same step (only when a collider leaves); it is
+  // then no longer reported.
+  uint64_t removals = colliders_.removals();
+  auto present = [&](const std::vector<Pair>& v, const Pair& p) {
+    return colliders_.removals() == removals || std::binary_search(v.begin(), v.end(), p);
   };
   for (const Pair& p : stays_) {
     if (present(triggerPairs_, p)) notify(p.a, p.b, stay);

@@ -261,9 +261,12 @@ class ColliderIndex {
   void remove(ColliderState& s);
   ColliderState* find(uint64_t id) const;
   const std::vector<ColliderState*>& all() const { return list_; }
+  // How many colliders have left so far: while it stays the same, what was found still stands.
+  uint64_t removals() const { return removals_; }
 
  private:
   std::vector<ColliderState*> list_;
+  uint64_t removals_ = 0;
 };
 
 // Every static solid box of the world in one Bullet object, so that a city of many boxes costs
@@ -287,6 +290,10 @@ class StaticCompound {
   bool changed_ = false;
 };
 
+// Three floats and a spare, as one vector register, so that the wheels' grip rounds work out
+// the three axes at once.
+typedef float Lanes __attribute__((vector_size(16)));
+
 // The wheels of one body for one step, in passes: each wheel finds the ground and its spring
 // pushes; the grounded tyres' grip is solved together a few rounds, so that each tyre sees what
 // the others did to the body within the step; then the wheels' spin follows the ground.
@@ -301,7 +308,7 @@ class WheelStep {
   struct Ground;
   struct Tyre {
     WheelCollider* wheel;
-    btVector3 at, forward, side;
+    Lanes at, forward, side;  // read by every grip round, so kept as the rounds use them
     float sideCap, brakeCap, sideImpulse, brakeImpulse, sideMass, forwardMass;
     bool locked, spinning;
   };

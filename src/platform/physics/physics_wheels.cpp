@@ -17,10 +17,8 @@ namespace {
 constexpr int kGripRounds = 8;
 constexpr float kRpmPerRadian = 60.0f / (2.0f * kPi);
 
-// Three floats and a spare, as one vector register, so that the grip rounds work out the three
-// axes at once. Each axis goes through the same operations in the same order as the library's
+// Each axis of the lanes goes through the same operations in the same order as the library's
 // own vector sums, so the results are the same to the last bit.
-typedef float Lanes __attribute__((vector_size(16)));
 
 Lanes lanes(const btVector3& v) { return Lanes{v.x(), v.y(), v.z(), 0}; }
 btVector3 vector(Lanes v) { return btVector3(v[0], v[1], v[2]); }
@@ -176,7 +174,7 @@ void WheelStep::drive(WheelCollider& w, btRigidBody& body, const Ground& g, floa
     float k = body.getInvMass() + dir.dot(turn.cross(at));
     return k > 1e-9f ? 1.0f / k : 0.0f;
   };
-  tyres_.push_back({&w, at, forward, side, sideCap, std::min(brake + rolling, forwardCap), 0, 0,
+  tyres_.push_back({&w, lanes(at), lanes(forward), lanes(side), sideCap, std::min(brake + rolling, forwardCap), 0, 0,
                     massAlong(side), massAlong(forward), locked, spinning});
   w.grounded_ = true;
   w.hit_.point = vec(g.contact);
@@ -195,13 +193,13 @@ void WheelStep::solveGrip(btRigidBody& body) {
   Motion m(body);
   for (int round = 0; round < kGripRounds; ++round) {
     for (Tyre& t : tyres_) {
-      Lanes at = lanes(t.at), side = lanes(t.side);
+      const Lanes &at = t.at, &side = t.side;
       float total = std::clamp(t.sideImpulse - dot(m.velocityAt(at), side) * t.sideMass,
                                -t.sideCap, t.sideCap);
       m.push(side * (total - t.sideImpulse), at);
       t.sideImpulse = total;
       if (t.brakeCap > 0) {
-        Lanes forward = lanes(t.forward);
+        const Lanes& forward = t.forward;
         total = std::clamp(t.brakeImpulse - dot(m.velocityAt(at), forward) * t.forwardMass,
                            -t.brakeCap, t.brakeCap);
         m.push(forward * (total - t.brakeImpulse), at);
@@ -216,7 +214,7 @@ void WheelStep::settleSpin(btRigidBody& body) {
   for (Tyre& t : tyres_) {
     WheelCollider& w = *t.wheel;
     float radius = std::max(w.radius, 0.01f);
-    float ground = body.getVelocityInLocalPoint(t.at).dot(t.forward);
+    float ground = body.getVelocityInLocalPoint(vector(t.at)).dot(vector(t.forward));
     // A spinning or locked tyre keeps sliding at the curve's far end, so its grip stays low
     // until the torque that made it slide eases off.
     if (t.locked)

@@ -26,7 +26,10 @@ ColliderState* colliderAt(const btCollisionObject* o, int part) {
   return static_cast<ColliderState*>(shape->getChildShape(part)->getUserPointer());
 }
 
-void ColliderIndex::remove(ColliderState& s) { std::erase(list_, &s); }
+void ColliderIndex::remove(ColliderState& s) {
+  std::erase(list_, &s);
+  ++removals_;
+}
 
 ColliderState* ColliderIndex::find(uint64_t id) const {
   auto it = std::lower_bound(list_.begin(), list_.end(), id,
