@@ -47,8 +47,8 @@ void AdView::drawBanners(float width, float height) {
     dl->AddRectFilled({r.x, r.y}, {r.x + r.width, r.y + r.height}, IM_COL32(38, 42, 52, 230));
     dl->AddRect({r.x, r.y}, {r.x + r.width, r.y + r.height}, IM_COL32(90, 96, 110, 255));
     const ScreenRect badge{r.x + 6 * s, r.y + (r.height - 22 * s) / 2, 34 * s, 22 * s};
-    dl->AddRectFilled({badge.x, badge.y}, {badge.x + badge.width, badge.y + badge.height},
-                      IM_COL32(255, 217, 26, 255), 3 * s);
+    interface_.fillRounded(badge.x, badge.y, badge.x + badge.width, badge.y + badge.height,
+                           IM_COL32(255, 217, 26, 255), 3 * s);
     interface_.drawText(kBadge, badge.x, badge.y, badge.width, badge.height, 15 * s,
                         IM_COL32(25, 25, 25, 255), true);
     interface_.drawText(banner.unit, r.x + 44 * s, r.y, r.width - 50 * s, r.height, 16 * s,

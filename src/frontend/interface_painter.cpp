@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "frontend/shaders.h"
@@ -10,12 +11,13 @@
 namespace citybus {
 
 InterfacePainter::~InterfacePainter() {
-  for (Program* p : {&textured_, &plain_})
+  for (Program* p : {&textured_, &plain_, &shape_})
     if (p->id) glDeleteProgram(p->id);
   if (font_) glDeleteTextures(1, &font_);
-  if (vao_) glDeleteVertexArrays(1, &vao_);
-  if (vbo_) glDeleteBuffers(1, &vbo_);
-  if (ebo_) glDeleteBuffers(1, &ebo_);
+  for (unsigned vao : {vao_, shapeVao_})
+    if (vao) glDeleteVertexArrays(1, &vao);
+  for (unsigned buffer : {vbo_, ebo_, shapeVbo_})
+    if (buffer) glDeleteBuffers(1, &buffer);
 }
 
 bool InterfacePainter::init() {
@@ -23,8 +25,10 @@ bool InterfacePainter::init() {
   const ShaderSource& fs = shader("interface", ShaderStage::Fragment);
   textured_.id = buildProgram(vs, fs, "#define TEXTURED\n");
   plain_.id = buildProgram(vs, fs, "");
-  if (!textured_.id || !plain_.id) return false;
-  for (Program* p : {&textured_, &plain_}) {
+  shape_.id = buildProgram(shader("shape", ShaderStage::Vertex),
+                           shader("shape", ShaderStage::Fragment), "");
+  if (!textured_.id || !plain_.id || !shape_.id) return false;
+  for (Program* p : {&textured_, &plain_, &shape_}) {
     p->projection = glGetUniformLocation(p->id, "uProjection");
     p->texture = glGetUniformLocation(p->id, "uTexture");
   }
@@ -59,8 +63,79 @@ bool InterfacePainter::init() {
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(ImDrawVert, uv));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, (void*)offsetof(ImDrawVert, col));
+
+  glGenVertexArrays(1, &shapeVao_);
+  glGenBuffers(1, &shapeVbo_);
+  glBindVertexArray(shapeVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, shapeVbo_);
+  const GLsizei shapeStride = sizeof(ShapeVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, shapeStride, (void*)offsetof(ShapeVertex, x));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, shapeStride,
+                        (void*)offsetof(ShapeVertex, localX));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, shapeStride,
+                        (void*)offsetof(ShapeVertex, innerX));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, shapeStride,
+                        (void*)offsetof(ShapeVertex, color));
   glBindVertexArray(0);
   return true;
+}
+
+void InterfacePainter::beginFrame() {
+  shapes_.clear();
+  runs_.clear();
+}
+
+void InterfacePainter::addRoundedFill(ImDrawList& list, const ImVec2& min, const ImVec2& max,
+                                      uint32_t color, float rounding) {
+  if ((color & IM_COL32_A_MASK) == 0) return;
+  const float w = max.x - min.x, h = max.y - min.y;
+  if (rounding <= 0 || w * h > kLargestShape) {
+    list.AddRectFilled(min, max, color, rounding);
+    return;
+  }
+  const float radius = std::max(0.0f, std::min({rounding, w * 0.5f - 1, h * 0.5f - 1}));
+  const float cx = (min.x + max.x) / 2, cy = (min.y + max.y) / 2;
+  const float innerX = w / 2 - radius, innerY = h / 2 - radius;
+  // A pixel beyond the edges, where the cover's ramp ends half a pixel out.
+  const float hx = w / 2 + 1, hy = h / 2 + 1;
+  auto corner = [&](float sx, float sy) {
+    return ShapeVertex{cx + sx * hx, cy + sy * hy, sx * hx, sy * hy, innerX, innerY, radius, color};
+  };
+  const ShapeVertex a = corner(-1, -1), b = corner(1, -1), c = corner(1, 1), d = corner(-1, 1);
+  shapes_.insert(shapes_.end(), {a, b, c, a, c, d});
+  // Shapes that follow one another in the list, under the same clipping, share one command.
+  ImVector<ImDrawCmd>& commands = list.CmdBuffer;
+  const int n = commands.Size;
+  if (n >= 2 && commands[n - 1].ElemCount == 0 && commands[n - 2].UserCallback == &shapesMarker &&
+      reinterpret_cast<intptr_t>(commands[n - 2].UserCallbackData) ==
+          static_cast<intptr_t>(runs_.size()) - 1) {
+    const ImVec4 &was = commands[n - 2].ClipRect, &now = commands[n - 1].ClipRect;
+    if (was.x == now.x && was.y == now.y && was.z == now.z && was.w == now.w) {
+      ++runs_.back().count;
+      return;
+    }
+  }
+  runs_.push_back({static_cast<int>(shapes_.size() / 6) - 1, 1});
+  list.AddCallback(&shapesMarker,
+                   reinterpret_cast<void*>(static_cast<intptr_t>(runs_.size()) - 1));
+}
+
+void InterfacePainter::drawShapes(const ShapeRun& run) {
+  glBindVertexArray(shapeVao_);
+  if (!shapesSent_) {
+    glBindBuffer(GL_ARRAY_BUFFER, shapeVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shapes_.size() * sizeof(ShapeVertex)),
+                 shapes_.data(), GL_STREAM_DRAW);
+    shapesSent_ = true;
+  }
+  glUseProgram(shape_.id);
+  glDrawArrays(GL_TRIANGLES, run.first * 6, run.count * 6);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
 }
 
 // Blending over what is drawn, no depth and no culling, clipped per command; the projection
@@ -77,7 +152,7 @@ void InterfacePainter::setState(int fbWidth, int fbHeight, const ImDrawData& dat
   const float t = data.DisplayPos.y, b = data.DisplayPos.y + data.DisplaySize.y;
   const float projection[16] = {2 / (r - l),        0, 0, 0, 0, 2 / (t - b), 0, 0, 0, 0, -1, 0,
                                 (r + l) / (l - r), (t + b) / (b - t), 0, 1};
-  for (Program* p : {&textured_, &plain_}) {
+  for (Program* p : {&textured_, &plain_, &shape_}) {
     glUseProgram(p->id);
     glUniformMatrix4fv(p->projection, 1, GL_FALSE, projection);
     if (p->texture >= 0) glUniform1i(p->texture, 0);
@@ -103,6 +178,7 @@ void InterfacePainter::paint(const ImDrawData& data) {
     glUseProgram(p.id);
     bound = &p;
   };
+  shapesSent_ = false;
   for (int n = 0; n < data.CmdListsCount; ++n) {
     const ImDrawList& list = *data.CmdLists[n];
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.VtxBuffer.Size) * sizeof(ImDrawVert),
@@ -111,7 +187,7 @@ void InterfacePainter::paint(const ImDrawData& data) {
                  static_cast<GLsizeiptr>(list.IdxBuffer.Size) * sizeof(ImDrawIdx),
                  list.IdxBuffer.Data, GL_STREAM_DRAW);
     for (const ImDrawCmd& cmd : list.CmdBuffer) {
-      if (cmd.UserCallback) {
+      if (cmd.UserCallback && cmd.UserCallback != &shapesMarker) {
         if (cmd.UserCallback == ImDrawCallback_ResetRenderState) {
           setState(fbWidth, fbHeight, data);
           bound = nullptr;
@@ -127,6 +203,12 @@ void InterfacePainter::paint(const ImDrawData& data) {
       if (x1 <= x0 || y1 <= y0) continue;
       glScissor(static_cast<int>(x0), static_cast<int>(fbHeight - y1), static_cast<int>(x1 - x0),
                 static_cast<int>(y1 - y0));
+      if (cmd.UserCallback) {
+        const auto run = static_cast<size_t>(reinterpret_cast<intptr_t>(cmd.UserCallbackData));
+        if (run < runs_.size()) drawShapes(runs_[run]);
+        bound = nullptr;
+        continue;
+      }
       const auto texture = static_cast<GLuint>(reinterpret_cast<intptr_t>(cmd.TextureId));
       glBindTexture(GL_TEXTURE_2D, texture);
       auto draw = [&](unsigned from, unsigned count, const Program& p) {

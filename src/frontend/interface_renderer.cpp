@@ -90,9 +90,15 @@ void InterfaceRenderer::text(const std::string& s, float x, float y, float w, fl
   dl->AddText(font, size, at, color, s.c_str(), nullptr, w > 0 ? w : 0);
 }
 
+void InterfaceRenderer::fillRounded(float x0, float y0, float x1, float y1, unsigned color,
+                                    float rounding) {
+  painter_->addRoundedFill(*ImGui::GetBackgroundDrawList(), {x0, y0}, {x1, y1}, color, rounding);
+}
+
 void InterfaceRenderer::begin(float width, float height, const PointerState& pointer) {
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
+  painter_->beginFrame();
   drawLensDirt(width, height);
   ads_->drawBanners(width, height);
   drawCanvases(engine_.service<Interface>().layout(width, height), pointer);
@@ -154,7 +160,7 @@ void InterfaceRenderer::drawCanvases(std::span<const PlacedElement> placed,
           dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)), {r.x, r.y},
                        {r.x + w, r.y + r.height}, {0, 0}, {image->fillAmount(), 1}, c);
         } else {
-          dl->AddRectFilled({r.x, r.y}, {r.x + w, r.y + r.height}, c, 6 * scale);
+          fillRounded(r.x, r.y, r.x + w, r.y + r.height, c, 6 * scale);
         }
       }
     }
@@ -167,11 +173,10 @@ void InterfaceRenderer::drawCanvases(std::span<const PlacedElement> placed,
       float side = std::min(r.height, r.width) * 0.8f;
       ImVec2 a{r.x + side * 0.125f, r.y + (r.height - side) / 2};
       ImVec2 b{a.x + side, a.y + side};
-      dl->AddRectFilled(a, b, rgba({0.95f, 0.95f, 0.95f, 1}, shade, alpha), 3 * scale);
+      fillRounded(a.x, a.y, b.x, b.y, rgba({0.95f, 0.95f, 0.95f, 1}, shade, alpha), 3 * scale);
       if (toggle->isOn())
-        dl->AddRectFilled({a.x + side * 0.2f, a.y + side * 0.2f},
-                          {b.x - side * 0.2f, b.y - side * 0.2f},
-                          rgba({0.15f, 0.55f, 0.2f, 1}, shade, alpha), 2 * scale);
+        fillRounded(a.x + side * 0.2f, a.y + side * 0.2f, b.x - side * 0.2f, b.y - side * 0.2f,
+                    rgba({0.15f, 0.55f, 0.2f, 1}, shade, alpha), 2 * scale);
     }
     if (auto* t = o.getComponent<Text>(); t && t->isLive())
       text(t->text, r.x, r.y, r.width, r.height, t->fontSize * scale, rgba(t->color, 1, alpha),
@@ -208,8 +213,7 @@ void InterfaceRenderer::drawOverlay() {
         text(item.text, r.x, r.y, r.width, r.height, kSmallFont, rgba(ink), false);
         break;
       case Overlay::Item::Kind::Button:
-        dl->AddRectFilled({r.x, r.y}, {r.x + r.width, r.y + r.height},
-                          rgba({0.2f, 0.22f, 0.26f, 0.85f}), 4);
+        fillRounded(r.x, r.y, r.x + r.width, r.y + r.height, rgba({0.2f, 0.22f, 0.26f, 0.85f}), 4);
         text(item.text, r.x, r.y, r.width, r.height, kSmallFont, rgba(ink), true);
         break;
       case Overlay::Item::Kind::Texture: {
@@ -233,6 +237,7 @@ void InterfaceRenderer::drawOverlay() {
 void InterfaceRenderer::drawLoading(float width, float height) {
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
+  painter_->beginFrame();
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
   if (unsigned tex = textures_.named("loading_background"))
     dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)), {0, 0},

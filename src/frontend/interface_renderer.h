@@ -45,6 +45,8 @@ class InterfaceRenderer {
                 unsigned color, bool centred) {
     text(s, x, y, w, h, size, color, centred);
   }
+  // A filled rectangle with rounded corners, in its place among what is drawn so far.
+  void fillRounded(float x0, float y0, float x1, float y1, unsigned color, float rounding);
   // What the ad networks show, drawn with the interface.
   AdView& ads() { return *ads_; }
   // A whole frame of the loading picture with the game's name, before any scene is drawn.

@@ -242,6 +242,42 @@ void main() {
 }
 )";
 
+// The interface's small rounded fills, each one quad a pixel larger all round than its shape:
+// a pixel works out how far outside the rounded rectangle it lies (from its place relative to
+// the centre, the half extents less the corner's radius, and the radius; negative inside) and
+// takes half a pixel less that as its cover, as an anti-aliased fill's one-pixel fringe gives
+// it.
+constexpr std::string_view kShapeVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aLocal;
+layout(location = 2) in vec3 aShape;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uProjection;
+out vec2 vLocal;
+flat out vec3 vShape;
+flat out vec4 vColor;
+void main() {
+  vLocal = aLocal;
+  vShape = aShape;
+  vColor = aColor;
+  gl_Position = uProjection * vec4(aPosition, 0.0, 1.0);
+}
+)";
+
+constexpr std::string_view kShapeFragment = R"(
+precision mediump float;
+in vec2 vLocal;
+flat in vec3 vShape;
+flat in vec4 vColor;
+out vec4 fragColor;
+void main() {
+  vec2 beyond = abs(vLocal) - vShape.xy;
+  float outside = length(max(beyond, 0.0)) + min(max(beyond.x, beyond.y), 0.0) - vShape.z;
+  float cover = clamp(0.5 - outside, 0.0, 1.0);
+  fragColor = vec4(vColor.rgb, vColor.a * cover);
+}
+)";
+
 // Indexed by a mask: 1 windows, 2 night, 4 a picture, 8 the fog per pixel.
 constexpr std::array<std::string_view, 16> kVariants{
     "",
@@ -261,11 +297,13 @@ constexpr std::array<std::string_view, 16> kVariants{
     "#define NIGHT\n#define TEXTURED\n#define PIXEL_FOG\n",
     "#define WINDOWS\n#define NIGHT\n#define TEXTURED\n#define PIXEL_FOG\n"};
 
-const std::array<ShaderSource, 4> kShaders{{
+const std::array<ShaderSource, 6> kShaders{{
     {"lit", ShaderStage::Vertex, kLitVertex},
     {"lit", ShaderStage::Fragment, kLitFragment},
     {"interface", ShaderStage::Vertex, kInterfaceVertex},
     {"interface", ShaderStage::Fragment, kInterfaceFragment},
+    {"shape", ShaderStage::Vertex, kShapeVertex},
+    {"shape", ShaderStage::Fragment, kShapeFragment},
 }};
 
 unsigned compile(const ShaderSource& s, std::string_view variant) {
