@@ -23,62 +23,14 @@
 #include <thread>
 #include <vector>
 
+#include "frontend/key_plan.h"
 #include "frontend/virtual_display.h"
 #include "support/citybus_process.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-// The bus as the trace's last row shows it.
-struct Bus {
-  double time = 0;
-  float x = 0, z = 0, heading = 0, speed = 0;
-  int stop = 0;
-  std::string zone;
-};
-
-// Degrees from `want` to `heading`, in -180 .. 180.
-float headingOff(float heading, float want) {
-  return std::fmod(heading - want + 540.0f, 360.0f) - 180.0f;
-}
-
-// The keys to hold for a state of the bus.
-using Keys = std::function<std::set<std::string>(const Bus&)>;
-
-// Keeps to the lane at about `speed`: the lane runs along `heading` (0 +Z, 90 +X, 180 -Z,
-// 270 -X) at `line` (its x along Z, its z along X).
-Keys lane(float heading, float line, float speed) {
-  return [=](const Bus& b) {
-    float rad = heading * 3.14159265f / 180;
-    float fx = std::sin(rad), fz = std::cos(rad);
-    float across = std::fmod(heading, 180.0f) == 0 ? b.x - line : b.z - line;
-    // Across the lane, positive to the bus's right.
-    float right = std::fmod(heading, 180.0f) == 0 ? across * fz : -across * fx;
-    float want = std::clamp(-4.0f * right, -8.0f, 8.0f);
-    float off = headingOff(b.heading, heading);
-    std::set<std::string> keys;
-    if (off < want - 1.5f) keys.insert("d");
-    else if (off > want + 1.5f) keys.insert("a");
-    if (b.speed < speed - 0.3f) keys.insert("w");
-    else if (b.speed > speed + 1.5f) keys.insert("s");
-    return keys;
-  };
-}
-
-// Right lock, with W pressed now and then to keep the pace.
-Keys turnRight(float speed) {
-  return [=](const Bus& b) {
-    std::set<std::string> keys{"d"};
-    if (b.speed < speed) keys.insert("w");
-    return keys;
-  };
-}
-
-struct Step {
-  const char* what;
-  Keys keys;
-  std::function<bool(const Bus&)> done;
-};
+using namespace key_plan;
 
 class KeyboardDrive : public ::testing::Test {
  protected:
@@ -184,20 +136,15 @@ TEST_F(KeyboardDrive, HeldKeysTakeMissionOnesBusToItsFirstStopAndTheStopCounts) 
   // Without a window manager the window takes the keys only once it has the focus.
   ASSERT_TRUE(xdotool("search --sync --name citybus windowfocus --sync"));
 
-  // Mission 1 in "SEHIR GUNDUZ": south from the start, right at the first crossing, west,
-  // right again, and north to the first stop's zone, which stands at z 96.3.
-  const Step script[] = {
-      {"down the first road", lane(180, 47.5f, 8), [](const Bus& b) { return b.z < 72; }},
-      {"slowing for the crossing", lane(180, 47.5f, 4), [](const Bus& b) { return b.z < 61; }},
-      {"turning right", turnRight(4), [](const Bus& b) { return headingOff(b.heading, 270) > -6; }},
-      {"along the second road", lane(270, 52.5f, 9), [](const Bus& b) { return b.x < -25; }},
-      {"slowing for the crossing", lane(270, 52.5f, 4), [](const Bus& b) { return b.x < -39; }},
-      {"turning right", turnRight(4), [](const Bus& b) { return headingOff(b.heading, 0) > -6; }},
+  // Mission 1 in "SEHIR GUNDUZ": to the first stop's road, and north to its zone, which
+  // stands at z 96.3.
+  std::vector<Step> script = missionOneToTheFirstStopsRoad();
+  script.insert(script.end(), {
       {"toward the stop", lane(0, -47.5f, 6), [](const Bus& b) { return b.z > 80; }},
       {"creeping into the zone", lane(0, -47.5f, 1), [](const Bus& b) { return b.z > 95.5f; }},
       {"braking", [](const Bus&) { return std::set<std::string>{"s"}; },
        [](const Bus& b) { return b.stop >= 2 || std::abs(b.speed) < 0.05f; }},
-  };
+  });
   for (const Step& s : script) {
     ASSERT_TRUE(waitFor(s.done, s.keys, 90)) << "stuck " << s.what << " at " << [&] {
       auto b = last();

@@ -4,13 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <optional>
+#include <vector>
 #include <set>
 #include <string>
 
 #include "frontend/game_window.h"
+#include "frontend/key_plan.h"
 #include "mission/route_status.h"
 #include "platform/scene.h"
+#include "platform/store.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
 
@@ -48,7 +54,8 @@ class MissionKeys : public GameWindow {
     for (const std::string& k : keys)
       if (!held_.count(k)) command += " keydown " + k;
     held_ = keys;
-    if (!command.empty()) press(command);
+    // The window has had the focus since the mission started.
+    if (!command.empty()) ASSERT_EQ(std::system(("xdotool" + command).c_str()), 0) << command;
   }
 
   // Holds `keys` until `done` holds, for at most `seconds`; whether it did.
@@ -67,6 +74,46 @@ class MissionKeys : public GameWindow {
   bool cueShown(const std::string& cue) {
     SceneObject* o = engine->world().find(kHud + cue);
     return o && o->activeInHierarchy();
+  }
+
+  // The bus as a player judges it, from the screen: where it is, its heading and speed, the
+  // stop asked for and what the stop's zone makes of it.
+  key_plan::Bus state() {
+    auto status = CurrentRoute::of(*engine).status();
+    key_plan::Bus b;
+    if (!status || !status->bus) return b;
+    b.time = engine->clock().time();
+    b.x = status->bus->transform().position().x;
+    b.z = status->bus->transform().position().z;
+    b.heading = heading();
+    b.speed = speed();
+    b.stop = status->stopsDone + 1;
+    b.zone = status->zone ? zoneStateName(status->zone->state) : "";
+    return b;
+  }
+
+  // Drives the steps in turn, frame by frame, each for at most `seconds`; the step it was
+  // stuck at, or none.
+  std::optional<std::string> drive(const std::vector<key_plan::Step>& steps, float seconds) {
+    for (const key_plan::Step& step : steps) {
+      bool done = false;
+      for (int i = 0; i < static_cast<int>(seconds / kFrame) && !done; ++i) {
+        key_plan::Bus b = state();
+        done = step.done(b);
+        if (!done) {
+          hold(step.keys ? step.keys(b) : std::set<std::string>{});
+          front->frame();
+        }
+      }
+      if (!done) {
+        key_plan::Bus b = state();
+        return std::string(step.what) + " at " + std::to_string(b.x) + ", " +
+               std::to_string(b.z) + " heading " + std::to_string(b.heading) + " at " +
+               std::to_string(b.speed) + " m/s, zone " + b.zone;
+      }
+    }
+    hold({});
+    return std::nullopt;
   }
 
   inline static const std::string kHud = "Selector/1/Hud/";
@@ -123,6 +170,64 @@ TEST_F(MissionKeys, ABusTurnedRoundIsToldToTurnBackAndTheDistanceIsTheWayBack) {
   runFor(0.5f);
   EXPECT_TRUE(cueShown("TurnBack")) << "not told to turn back";
   EXPECT_LT(distanceShown(), ahead + 60) << "the way is not the way back";
+  EXPECT_FALSE(front->failed());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace key_plan;
+
+// Mission 1 won by keys alone, as a player drives it: W and S for the pace, A and D to keep to
+// the lane, D held through each right turn, and the keys let go once the zone holds the bus.
+// Each stop counts, and the win panel comes up with the mission's gold paid.
+TEST_F(MissionKeys, MissionOneIsWonByKeys) {
+  REQUIRE_VIRTUAL_DISPLAY();
+  if (!haveXdotool()) GTEST_SKIP() << "xdotool is missing (package xdotool)";
+  ASSERT_TRUE(startMissionOne());
+  const int goldBefore = engine->service<KeyValueStore>().getInt("Gold");
+  // Into a stop's box slowly; once the zone holds the bus, hands off until the stop counts.
+  auto stopAt = [this](int stop, Keys creep) {
+    return std::vector<Step>{
+        {"creeping into the zone", creep,
+         [=](const Bus& b) { return b.stop > stop || b.zone == "holding"; }},
+        {"held by the zone", nullptr, [=](const Bus& b) { return b.stop > stop; }},
+        {"boarding", nullptr, [=, this](const Bus&) { return !CurrentRoute::of(*engine).status()->boarding; }},
+    };
+  };
+  // Stop 1: to its road, and north to the stop.
+  std::vector<Step> plan = missionOneToTheFirstStopsRoad();
+  plan.push_back({"toward the first stop", lane(0, -47.5f, 6), [](const Bus& b) { return b.z > 84; }});
+  auto add = [&](std::vector<Step> more) { plan.insert(plan.end(), more.begin(), more.end()); };
+  add(stopAt(1, lane(0, -47.5f, 1)));
+  add({
+      // Stop 2: on north, right at the crossing, east to the stop.
+      {"on up the road", lane(0, -47.5f, 6), [](const Bus& b) { return b.z > 128; }},
+      {"slowing for the crossing", lane(0, -47.5f, 4), [](const Bus& b) { return b.z > 141; }},
+      {"turning right", turnRight(4), [](const Bus& b) { return headingOff(b.heading, 90) > -6; }},
+      {"toward the second stop", lane(90, 147.5f, 6), [](const Bus& b) { return b.x > -19; }},
+  });
+  add(stopAt(2, lane(90, 147.5f, 1)));
+  add({
+      // Stop 3: straight on along the same road.
+      {"toward the last stop", lane(90, 147.5f, 9), [](const Bus& b) { return b.x > 90; }},
+      {"slowing for the last stop", lane(90, 147.5f, 4), [](const Bus& b) { return b.x > 102; }},
+      {"creeping into the zone", lane(90, 147.5f, 1),
+       [](const Bus& b) { return b.stop > 3 || b.zone == "holding"; }},
+      {"held by the zone", nullptr, [this](const Bus&) {
+         return CurrentRoute::of(*engine).status()->outcome != RouteOutcome::Driving;
+       }},
+  });
+  if (auto stuck = drive(plan, 60)) FAIL() << "stuck " << *stuck;
+
+  auto status = CurrentRoute::of(*engine).status();
+  ASSERT_EQ(status->outcome, RouteOutcome::Won);
+  EXPECT_EQ(status->stopsDone, 3);
+  std::printf("mission 1 won by keys, %.1f s left of %.0f\n", status->timeLeft, status->timeLimit);
+  runFor(1);
+  EXPECT_TRUE(engine->world().find("Canvas/WinPanel")->activeInHierarchy());
+  EXPECT_EQ(engine->service<KeyValueStore>().getInt("Gold"), goldBefore + 250);
   EXPECT_FALSE(front->failed());
 }
 
