@@ -222,6 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"required text empty",
                   R"({"components": [{"type": "Gate", "door": "Ok", "label": ""}]})",
                   "/objects/1/components/0/label", "\"label\" is required"},
+        FaultCase{"missing template", R"({"template": "gone"})", "/objects/1/template",
+                  "template \"gone\" cannot be loaded"},
         FaultCase{"argument beyond an int",
                   R"({"components": [{"type": "Panel", "onClick": [{"target": "Ok", "op": "Open", "arg": 1e10}]}]})",
                   "/objects/1/components/0/onClick/0/arg", "takes an integer"}),
@@ -343,6 +345,19 @@ TEST_F(SceneFiles, TemplatesResolveReferencesWithinEachInstance) {
   log::clear();
   EXPECT_EQ(engine().content().instantiate("nothing"), nullptr);
   EXPECT_TRUE(log::contains("nothing.json: cannot be read"));
+}
+
+// A fault inside a template names the template's own file and the place in it, however deep
+// and however often the template is used.
+TEST_F(SceneFiles, AFaultInATemplateNamesTheTemplateFile) {
+  content.templ("sign", R"({"object": {"name": "sign", "children": [{"name": "Board",
+      "components": [{"type": "Panel", "speed": 1}, {"type": "Panel", "count": "many"}]}]}})");
+  content.scene("street", R"({"objects": [{"template": "sign"}, {"children": [{"template": "sign"}]}]})");
+  std::string error = load("street");
+  const std::string at = content.path("templates/sign.json") + ":/object/children/0/components/1/count:";
+  EXPECT_NE(error.find(at), std::string::npos) << error;
+  EXPECT_NE(error.find(at, error.find(at) + 1), std::string::npos) << error;
+  EXPECT_EQ(engine().world().rootCount(), 0u);
 }
 
 TEST_F(SceneFiles, SceneNodesMayStartFromATemplate) {

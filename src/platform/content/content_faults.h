@@ -50,6 +50,8 @@ class ContentFaultList {
   void add(std::string file, std::string pointer, std::string message);
   void add(ContentFault f) { add(std::move(f.file), std::move(f.pointer), std::move(f.message)); }
   bool empty() const { return faults_.empty(); }
+  // Whether a further fault would only be counted, not kept (so its place need not be found).
+  bool full() const { return faults_.size() >= kMaxReported; }
   // The faults so far, the last one counting those not kept; throws ContentError when any.
   void throwIfAny();
 

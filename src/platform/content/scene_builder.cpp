@@ -120,55 +120,94 @@ const std::vector<std::string> kNodeKeys = {"name",     "tag",        "active", 
 
 }  // namespace
 
+namespace {
+
+// Appends to `pointer` the way from `v` to `target`, as jsonPointerAt writes it; false (and
+// `pointer` as it was) when `target` does not lie under `v`.
+bool pointerTo(const JsonValue& v, const JsonValue* target, std::string& pointer) {
+  if (&v == target) return true;
+  const size_t mark = pointer.size();
+  if (v.isArray()) {
+    for (size_t i = 0; i < v.size(); ++i) {
+      pointer += '/';
+      pointer += std::to_string(i);
+      if (pointerTo(v[i], target, pointer)) return true;
+      pointer.resize(mark);
+    }
+  } else if (v.isObject()) {
+    for (const JsonValue::Member& m : v.members()) {
+      appendJsonPointerKey(pointer, m.key);
+      if (pointerTo(m.value, target, pointer)) return true;
+      pointer.resize(mark);
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void SceneBuilder::fault(const ParsedFile& file, const json& value, std::string message) {
+  std::string pointer;
+  if (!faults.full()) pointerTo(file.doc.root(), &value, pointer);
+  faults.add(file.path, std::move(pointer), std::move(message));
+}
+
+void SceneBuilder::fault(const ParsedFile& file, const json& value, std::string_view key,
+                         std::string message) {
+  std::string pointer;
+  if (!faults.full()) {
+    pointerTo(file.doc.root(), &value, pointer);
+    appendJsonPointerKey(pointer, key);
+  }
+  faults.add(file.path, std::move(pointer), std::move(message));
+}
+
 SceneBuilder::Scope* SceneBuilder::newScope() {
   scopes.push_back(std::make_unique<Scope>());
   return scopes.back().get();
 }
 
-bool SceneBuilder::admitObject(const std::string& file, const std::string& ptr) {
+bool SceneBuilder::admitObject(const ParsedFile& file, const json& node) {
   if (overflowed) return false;
   if (objectDepth >= kMaxObjectDepth) {
-    fault(file, ptr, "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+    fault(file, node, "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
     return false;
   }
   if (++objects > kMaxObjectsPerLoad) {
-    fault(file, ptr, "the load builds more than " + std::to_string(kMaxObjectsPerLoad) +
-                         " objects (does a template include itself?)");
+    fault(file, node, "the load builds more than " + std::to_string(kMaxObjectsPerLoad) +
+                          " objects (does a template include itself?)");
     overflowed = true;
     return false;
   }
   return true;
 }
 
-SceneObject* SceneBuilder::buildNode(const json& node, const std::string& file,
-                                               const std::string& ptr, Scope* scope,
-                                               bool scopeRoot, SceneObject* stagedParent,
-                                               SceneObject* liveParent,
-                                               std::unique_ptr<SceneObject>& owned) {
+SceneObject* SceneBuilder::buildNode(const json& node, const ParsedFile& file, Scope* scope,
+                                     bool scopeRoot, SceneObject* stagedParent,
+                                     SceneObject* liveParent, std::unique_ptr<SceneObject>& owned) {
   if (overflowed) return nullptr;
   if (!node.isObject()) {
-    fault(file, ptr, std::string("an object must be a JSON object, not ") + jsonKind(node));
+    fault(file, node, std::string("an object must be a JSON object, not ") + jsonKind(node));
     return nullptr;
   }
   for (const JsonValue::Member& m : node.members())
     if (std::find(kNodeKeys.begin(), kNodeKeys.end(), m.key) == kNodeKeys.end())
-      fault(file, jsonPointerAt(ptr, m.key), "unknown key \"" + std::string(m.key) + "\" on an object");
+      fault(file, node, m.key, "unknown key \"" + std::string(m.key) + "\" on an object");
 
   SceneObject* obj = nullptr;
   if (const JsonValue* t = node.find("template")) {
     if (!t->isString()) {
-      fault(file, jsonPointerAt(ptr, "template"), "a template name must be a string");
+      fault(file, node, "template", "a template name must be a string");
       return nullptr;
     }
-    obj = buildTemplate(std::string(t->string()), file, jsonPointerAt(ptr, "template"), stagedParent,
-                        liveParent, owned);
+    obj = buildTemplate(std::string(t->string()), {&file, t, {}}, stagedParent, liveParent, owned);
     if (!obj) return nullptr;
   } else {
-    if (!admitObject(file, ptr)) return nullptr;
+    if (!admitObject(file, node)) return nullptr;
     std::string name = "Object";
     if (const JsonValue* n = node.find("name")) {
       if (n->isString()) name = n->string();
-      else fault(file, jsonPointerAt(ptr, "name"), "a name must be a string");
+      else fault(file, node, "name", "a name must be a string");
     }
     if (stagedParent) {
       obj = &world.create(name, stagedParent);
@@ -182,20 +221,21 @@ SceneObject* SceneBuilder::buildNode(const json& node, const std::string& file,
     scope->emplace_back(n && n->isString() ? std::string(n->string()) : obj->name(), obj);
   }
   ++objectDepth;
-  applyNode(*obj, node, file, ptr, scope);
+  applyNode(*obj, node, file, scope);
   --objectDepth;
   return obj;
 }
 
-SceneObject* SceneBuilder::buildTemplate(const std::string& name,
-                                                   const std::string& file,
-                                                   const std::string& ptr,
-                                                   SceneObject* stagedParent,
-                                                   SceneObject* liveParent,
-                                                   std::unique_ptr<SceneObject>& owned) {
+SceneObject* SceneBuilder::buildTemplate(const std::string& name, const Naming& naming,
+                                         SceneObject* stagedParent, SceneObject* liveParent,
+                                         std::unique_ptr<SceneObject>& owned) {
+  auto namingFault = [&](std::string message) {
+    if (naming.file) fault(*naming.file, *naming.value, std::move(message));
+    else fault(naming.path, "", std::move(message));
+  };
   if (templateDepth >= kMaxTemplateDepth) {
-    fault(file, ptr, "template \"" + name + "\" nests more than " +
-                         std::to_string(kMaxTemplateDepth) + " templates deep (does it include itself?)");
+    namingFault("template \"" + name + "\" nests more than " + std::to_string(kMaxTemplateDepth) +
+                " templates deep (does it include itself?)");
     return nullptr;
   }
   std::shared_ptr<const ParsedFile> tf;
@@ -203,7 +243,7 @@ SceneObject* SceneBuilder::buildTemplate(const std::string& name,
     tf = templates(name);
   } catch (const ContentError& e) {
     for (const auto& f : e.faults()) faults.add(f);
-    fault(file, ptr, "template \"" + name + "\" cannot be loaded");
+    namingFault("template \"" + name + "\" cannot be loaded");
     return nullptr;
   }
   const JsonValue* root = tf->doc.root().find("object");
@@ -213,31 +253,29 @@ SceneObject* SceneBuilder::buildTemplate(const std::string& name,
   }
   held.push_back(tf);
   ++templateDepth;
-  SceneObject* obj =
-      buildNode(*root, tf->path, "/object", newScope(), true, stagedParent, liveParent, owned);
+  SceneObject* obj = buildNode(*root, *tf, newScope(), true, stagedParent, liveParent, owned);
   --templateDepth;
   return obj;
 }
 
-void SceneBuilder::applyNode(SceneObject& obj, const json& node,
-                                       const std::string& file, const std::string& ptr,
-                                       Scope* scope) {
+void SceneBuilder::applyNode(SceneObject& obj, const json& node, const ParsedFile& file,
+                             Scope* scope) {
   std::string why;
   const Want coordinate{-kMaxCoordinate, kMaxCoordinate, &why};
   const Want angle{-FLT_MAX, FLT_MAX, &why};
   // The reason a vector was refused, when its elements were numbers out of range.
   auto refused = [&](const char* key, const char* shape) {
-    fault(file, jsonPointerAt(ptr, key), why.empty() ? std::string(shape) : "each number " + why);
+    fault(file, node, key, why.empty() ? std::string(shape) : "each number " + why);
     why.clear();
   };
   if (const JsonValue* n = node.find("name"); n && n->isString()) obj.setName(std::string(n->string()));
   if (const JsonValue* t = node.find("tag")) {
     if (t->isString()) obj.setTag(std::string(t->string()));
-    else fault(file, jsonPointerAt(ptr, "tag"), "a tag must be a string");
+    else fault(file, node, "tag", "a tag must be a string");
   }
   if (const JsonValue* a = node.find("active")) {
     if (a->isBoolean()) obj.setActive(a->boolean());
-    else fault(file, jsonPointerAt(ptr, "active"), "\"active\" must be true or false");
+    else fault(file, node, "active", "\"active\" must be true or false");
   }
   if (const JsonValue* p = node.find("position")) {
     if (auto v = toVec3(*p, coordinate)) obj.transform().setLocalPosition(*v);
@@ -253,75 +291,69 @@ void SceneBuilder::applyNode(SceneObject& obj, const json& node,
   }
   if (const JsonValue* cs = node.find("components")) {
     if (!cs->isArray()) {
-      fault(file, jsonPointerAt(ptr, "components"), "\"components\" must be an array");
+      fault(file, node, "components", "\"components\" must be an array");
     } else {
-      const std::string at = jsonPointerAt(ptr, "components");
-      for (size_t i = 0; i < cs->size(); ++i)
-        buildComponent(obj, (*cs)[i], file, jsonPointerAt(at, i), scope);
+      for (size_t i = 0; i < cs->size(); ++i) buildComponent(obj, (*cs)[i], file, scope);
     }
   }
   if (const JsonValue* ch = node.find("children")) {
     if (!ch->isArray()) {
-      fault(file, jsonPointerAt(ptr, "children"), "\"children\" must be an array");
+      fault(file, node, "children", "\"children\" must be an array");
     } else {
       std::unique_ptr<SceneObject> none;
-      const std::string at = jsonPointerAt(ptr, "children");
       for (size_t i = 0; i < ch->size() && !overflowed; ++i)
-        buildNode((*ch)[i], file, jsonPointerAt(at, i), scope, false, &obj, nullptr, none);
+        buildNode((*ch)[i], file, scope, false, &obj, nullptr, none);
     }
   }
 }
 
-void SceneBuilder::buildComponent(SceneObject& obj, const json& c,
-                                            const std::string& file, const std::string& ptr,
-                                            Scope* scope) {
+void SceneBuilder::buildComponent(SceneObject& obj, const json& c, const ParsedFile& file,
+                                  Scope* scope) {
   if (!c.isObject()) {
-    fault(file, ptr, "a component must be a JSON object");
+    fault(file, c, "a component must be a JSON object");
     return;
   }
   const JsonValue* t = c.find("type");
   if (!t || !t->isString()) {
-    fault(file, jsonPointerAt(ptr, "type"), "a component needs a \"type\" string");
+    fault(file, c, "type", "a component needs a \"type\" string");
     return;
   }
   const std::string_view typeName = t->string();
   const TypeInfo* type = types.find(typeName);
   if (!type) {
-    fault(file, jsonPointerAt(ptr, "type"), "unknown component type \"" + std::string(typeName) + "\"");
+    fault(file, c, "type", "unknown component type \"" + std::string(typeName) + "\"");
     return;
   }
   if (!type->create) {
-    fault(file, jsonPointerAt(ptr, "type"), "type \"" + type->name + "\" cannot be built from a file");
+    fault(file, c, "type", "type \"" + type->name + "\" cannot be built from a file");
     return;
   }
   Component& comp = obj.addComponent(*type);
-  built.push_back({&comp, &file, ptr});
+  built.push_back({&comp, &file, &c});
   for (const JsonValue::Member& m : c.members()) {
     const std::string_view key = m.key;
     if (key == "type") continue;
     if (key == "enabled" && !type->field(key)) {
       auto* b = dynamic_cast<Behaviour*>(&comp);
-      if (!b) fault(file, jsonPointerAt(ptr, key), "type \"" + type->name + "\" cannot be switched off");
-      else if (!m.value.isBoolean()) fault(file, jsonPointerAt(ptr, key), "\"enabled\" must be true or false");
+      if (!b) fault(file, c, key, "type \"" + type->name + "\" cannot be switched off");
+      else if (!m.value.isBoolean()) fault(file, c, key, "\"enabled\" must be true or false");
       else b->setEnabled(m.value.boolean());
       continue;
     }
     const Field* f = type->field(key);
     if (!f) {
-      fault(file, jsonPointerAt(ptr, key),
-            "type \"" + type->name + "\" has no field \"" + std::string(key) + "\"");
+      fault(file, c, key, "type \"" + type->name + "\" has no field \"" + std::string(key) + "\"");
       continue;
     }
-    setField(comp, *f, m.value, file, ptr, key, scope);
+    setField(comp, *f, m.value, file, scope);
   }
 }
 
 template <class T, class Convert>
-void SceneBuilder::setList(Component& comp, const Field& f, const json& v,
-                                     const std::string& file, const std::string& ptr,
-                                     const char* what, Convert convert) {
+void SceneBuilder::setList(Component& comp, const Field& f, const json& v, const ParsedFile& file,
+                           const char* what, Convert convert) {
   if (!v.isArray()) {
-    fault(file, ptr, "field \"" + f.name + "\" must be an array of " + what);
+    fault(file, v, "field \"" + f.name + "\" must be an array of " + what);
     return;
   }
   std::string why;
@@ -330,7 +362,7 @@ void SceneBuilder::setList(Component& comp, const Field& f, const json& v,
     if (auto e = convert(v[i], &why)) {
       out.push_back(*e);
     } else {
-      fault(file, jsonPointerAt(ptr, i),
+      fault(file, v[i],
             why.empty() ? std::string("must be ") + what + ", not " + jsonKind(v[i]) : why);
       why.clear();
     }
@@ -338,14 +370,11 @@ void SceneBuilder::setList(Component& comp, const Field& f, const json& v,
   *static_cast<std::vector<T>*>(f.address(comp)) = std::move(out);
 }
 
-void SceneBuilder::setField(Component& comp, const Field& f, const json& v,
-                                      const std::string& file, const std::string& at,
-                                      std::string_view key, Scope* scope) {
+void SceneBuilder::setField(Component& comp, const Field& f, const json& v, const ParsedFile& file,
+                            Scope* scope) {
   std::string why;
-  // Most fields are read without a fault; their pointer is made only for one, or to be kept.
-  auto pointer = [&] { return jsonPointerAt(at, key); };
   auto wrong = [&](const char* want) {
-    fault(file, pointer(), "field \"" + f.name + "\" " +
+    fault(file, v, "field \"" + f.name + "\" " +
                          (why.empty() ? std::string("must be ") + want + ", not " + jsonKind(v) : why));
   };
   const Want asInt = forField(f, INT_MIN, INT_MAX, &why);
@@ -396,22 +425,22 @@ void SceneBuilder::setField(Component& comp, const Field& f, const json& v,
       if (auto x = toColor(v, asFloat)) *static_cast<Color*>(addr) = *x;
       else wrong("a colour ([r, g, b], [r, g, b, a] or \"#rrggbb\")");
       break;
-    case FieldKind::IntList: setList<int>(comp, f, v, file, pointer(), "integers", intElement); break;
+    case FieldKind::IntList: setList<int>(comp, f, v, file, "integers", intElement); break;
     case FieldKind::FloatList:
-      setList<float>(comp, f, v, file, pointer(), "numbers", floatElement);
+      setList<float>(comp, f, v, file, "numbers", floatElement);
       break;
     case FieldKind::StringList:
-      setList<std::string>(comp, f, v, file, pointer(), "strings", stringElement);
+      setList<std::string>(comp, f, v, file, "strings", stringElement);
       break;
     case FieldKind::Vec3List:
-      setList<Vec3>(comp, f, v, file, pointer(), "arrays of 3 numbers", vec3Element);
+      setList<Vec3>(comp, f, v, file, "arrays of 3 numbers", vec3Element);
       break;
     case FieldKind::ObjectRef:
     case FieldKind::ComponentRef:
     case FieldKind::ObjectRefList:
     case FieldKind::ComponentRefList:
     case FieldKind::Bindings:
-      refs.push_back({&comp, &f, &v, &file, pointer(), scope});
+      refs.push_back({&comp, &f, &v, &file, scope});
       break;
   }
 }

@@ -41,21 +41,28 @@ struct SceneBuilder {
   // they have in that file.
   using Scope = std::vector<std::pair<std::string, SceneObject*>>;
 
-  // `file` is the path of a parsed file the load holds (`held`).
+  // `file` is a parsed file the load holds (`held`, or the scene's own); `value` lies in it.
   struct PendingRef {
     Component* component;
     const Field* field;
     const json* value;
-    const std::string* file;
-    std::string pointer;
+    const ParsedFile* file;
     const Scope* scope;
   };
 
   // Where each component of the load came from, for the faults its type's check reports.
   struct Built {
     Component* component;
-    const std::string* file;
-    std::string pointer;
+    const ParsedFile* file;
+    const json* value;
+  };
+
+  // Where a template is named, for the faults of loading it: at a value of a file, or, for a
+  // template spawned by name, at its own path.
+  struct Naming {
+    const ParsedFile* file = nullptr;
+    const json* value = nullptr;
+    std::string path;
   };
 
   SceneBuilder(TemplateSource templates, World& world, const TypeRegistry& types)
@@ -79,18 +86,23 @@ struct SceneBuilder {
   void fault(const std::string& file, const std::string& pointer, std::string message) {
     faults.add(file, pointer, std::move(message));
   }
+  // A fault at `value` of `file`, or at its member `key` (given or not). A load reads tens of
+  // thousands of values and faults at none, so the JSON pointer is found only here, by walking
+  // the file's document, and only for a fault the list keeps.
+  void fault(const ParsedFile& file, const json& value, std::string message);
+  void fault(const ParsedFile& file, const json& value, std::string_view key, std::string message);
   Scope* newScope();
 
   // ---- building (scene_builder.cpp) ----
-  // Builds one node. A node without a staged parent becomes `owned`; a scope root is one of the
-  // objects that paths in its file start from.
-  SceneObject* buildNode(const json& node, const std::string& file, const std::string& ptr,
-                         Scope* scope, bool scopeRoot, SceneObject* stagedParent,
-                         SceneObject* liveParent, std::unique_ptr<SceneObject>& owned);
+  // Builds one node of `file`. A node without a staged parent becomes `owned`; a scope root is
+  // one of the objects that paths in its file start from.
+  SceneObject* buildNode(const json& node, const ParsedFile& file, Scope* scope, bool scopeRoot,
+                         SceneObject* stagedParent, SceneObject* liveParent,
+                         std::unique_ptr<SceneObject>& owned);
   // Builds a template's object; references inside it resolve within that one instance.
-  SceneObject* buildTemplate(const std::string& name, const std::string& file,
-                             const std::string& ptr, SceneObject* stagedParent,
-                             SceneObject* liveParent, std::unique_ptr<SceneObject>& owned);
+  SceneObject* buildTemplate(const std::string& name, const Naming& naming,
+                             SceneObject* stagedParent, SceneObject* liveParent,
+                             std::unique_ptr<SceneObject>& owned);
 
   // ---- resolving (scene_resolver.cpp) ----
   // Resolves every reference recorded while building, then, when nothing was faulty, runs the
@@ -98,25 +110,21 @@ struct SceneBuilder {
   void resolveAll();
 
  private:
-  bool admitObject(const std::string& file, const std::string& ptr);
-  void applyNode(SceneObject& obj, const json& node, const std::string& file,
-                 const std::string& ptr, Scope* scope);
-  void buildComponent(SceneObject& obj, const json& c, const std::string& file,
-                      const std::string& ptr, Scope* scope);
-  // `at` is the component's pointer; the field's own (at/key) is made only when needed.
-  void setField(Component& comp, const Field& f, const json& v, const std::string& file,
-                const std::string& at, std::string_view key, Scope* scope);
+  bool admitObject(const ParsedFile& file, const json& node);
+  void applyNode(SceneObject& obj, const json& node, const ParsedFile& file, Scope* scope);
+  void buildComponent(SceneObject& obj, const json& c, const ParsedFile& file, Scope* scope);
+  void setField(Component& comp, const Field& f, const json& v, const ParsedFile& file,
+                Scope* scope);
   template <class T, class Convert>
-  void setList(Component& comp, const Field& f, const json& v, const std::string& file,
-               const std::string& ptr, const char* what, Convert convert);
+  void setList(Component& comp, const Field& f, const json& v, const ParsedFile& file,
+               const char* what, Convert convert);
 
   void resolveRef(const PendingRef& r);
-  SceneObject* resolvePath(const std::string& path, const Scope& scope, const std::string& file,
-                           const std::string& ptr);
+  SceneObject* resolvePath(const std::string& path, const Scope& scope, const ParsedFile& file,
+                           const json& at);
   Component* resolveComponent(const json& v, const Field& f, const Scope& scope,
-                              const std::string& file, const std::string& ptr);
-  void resolveBinding(const json& v, Binding& out, const Scope& scope, const std::string& file,
-                      const std::string& ptr);
+                              const ParsedFile& file);
+  void resolveBinding(const json& v, Binding& out, const Scope& scope, const ParsedFile& file);
   // Every field its type declares required is set (Field::mustBeSet).
   void checkRequired();
   void runChecks();

@@ -205,8 +205,7 @@ std::vector<std::unique_ptr<SceneObject>> ContentLoader::buildScene(const Parsed
   SceneBuilder::Scope* scope = b.newScope();
   for (size_t i = 0; i < objects->size() && !b.overflowed; ++i) {
     std::unique_ptr<SceneObject> root;
-    b.buildNode((*objects)[i], file.path, jsonPointerAt("/objects", i), scope, true, nullptr,
-                nullptr, root);
+    b.buildNode((*objects)[i], file, scope, true, nullptr, nullptr, root);
     if (root) roots.push_back(std::move(root));
   }
   if (!b.overflowed) b.resolveAll();
@@ -219,7 +218,7 @@ SceneObject& ContentLoader::spawn(std::string_view templateName, SceneObject* pa
   SceneBuilder b([this](std::string_view n) { return templateFile(n); }, world_, types_);
   std::unique_ptr<SceneObject> owned;
   std::string name(templateName);
-  SceneObject* obj = b.buildTemplate(name, templatePath(name), "", nullptr, parent, owned);
+  SceneObject* obj = b.buildTemplate(name, {nullptr, nullptr, templatePath(name)}, nullptr, parent, owned);
   if (!b.overflowed) b.resolveAll();
   if (!obj && b.faults.empty()) b.fault(templatePath(name), "", "template could not be built");
   b.faults.throwIfAny();

@@ -38,10 +38,9 @@ const JsonValue& member(const JsonValue& v, std::string_view key) { return *v.fi
 }  // namespace
 
 SceneObject* SceneBuilder::resolvePath(const std::string& path, const Scope& scope,
-                                                 const std::string& file,
-                                                 const std::string& ptr) {
+                                       const ParsedFile& file, const json& at) {
   if (path.empty()) {
-    fault(file, ptr, "an empty path refers to nothing");
+    fault(file, at, "an empty path refers to nothing");
     return nullptr;
   }
   std::vector<std::string_view> parts;
@@ -62,19 +61,18 @@ SceneObject* SceneBuilder::resolvePath(const std::string& path, const Scope& sco
       if (cur->child(c).name() == parts[i]) matches.push_back(&cur->child(c));
   }
   if (matches.empty()) {
-    fault(file, ptr, "\"" + path + "\" names no object in this file");
+    fault(file, at, "\"" + path + "\" names no object in this file");
     return nullptr;
   }
   if (matches.size() > 1) {
-    fault(file, ptr, "\"" + path + "\" is ambiguous: several objects have that path");
+    fault(file, at, "\"" + path + "\" is ambiguous: several objects have that path");
     return nullptr;
   }
   return matches[0];
 }
 
-Component* SceneBuilder::resolveComponent(const json& v, const Field& f,
-                                                    const Scope& scope, const std::string& file,
-                                                    const std::string& ptr) {
+Component* SceneBuilder::resolveComponent(const json& v, const Field& f, const Scope& scope,
+                                          const ParsedFile& file) {
   std::string path, typeName;
   if (v.isString()) {
     path = v.string();
@@ -82,20 +80,20 @@ Component* SceneBuilder::resolveComponent(const json& v, const Field& f,
     path = member(v, "path").string();
     for (const JsonValue::Member& m : v.members())
       if (m.key != "path" && m.key != "type")
-        fault(file, jsonPointerAt(ptr, m.key), "unknown key \"" + std::string(m.key) + "\" on a reference");
+        fault(file, v, m.key, "unknown key \"" + std::string(m.key) + "\" on a reference");
     if (const JsonValue* type = v.find("type")) {
       if (!type->isString()) {
-        fault(file, jsonPointerAt(ptr, "type"), "a component type must be a string");
+        fault(file, v, "type", "a component type must be a string");
         return nullptr;
       }
       typeName = type->string();
     }
   } else {
-    fault(file, ptr, "a component reference must be a path or {\"path\", \"type\"}, not " +
+    fault(file, v, "a component reference must be a path or {\"path\", \"type\"}, not " +
                          std::string(jsonKind(v)));
     return nullptr;
   }
-  SceneObject* o = resolvePath(path, scope, file, ptr);
+  SceneObject* o = resolvePath(path, scope, file, v);
   if (!o) return nullptr;
   const std::string& want = f.refType().name;
   for (size_t i = 0; i < o->componentCount(); ++i) {
@@ -103,29 +101,29 @@ Component* SceneBuilder::resolveComponent(const json& v, const Field& f,
     if (!typeName.empty() && c->type().name != typeName) continue;
     if (Component* cast = f.cast(c)) return cast;
   }
-  fault(file, ptr, "\"" + path + "\" has no " + (typeName.empty() ? want : typeName) +
+  fault(file, v, "\"" + path + "\" has no " + (typeName.empty() ? want : typeName) +
                        " component" + (typeName.empty() ? "" : " of type " + want));
   return nullptr;
 }
 
 void SceneBuilder::resolveBinding(const json& v, Binding& out, const Scope& scope,
-                                            const std::string& file, const std::string& ptr) {
+                                  const ParsedFile& file) {
   if (!v.isObject() || !v.find("target") || !member(v, "target").isString() || !v.find("op") ||
       !member(v, "op").isString()) {
-    fault(file, ptr, "a binding needs \"target\" and \"op\" strings");
+    fault(file, v, "a binding needs \"target\" and \"op\" strings");
     return;
   }
   for (const JsonValue::Member& m : v.members())
     if (m.key != "target" && m.key != "type" && m.key != "op" && m.key != "arg")
-      fault(file, jsonPointerAt(ptr, m.key), "unknown key \"" + std::string(m.key) + "\" on a binding");
+      fault(file, v, m.key, "unknown key \"" + std::string(m.key) + "\" on a binding");
   const std::string targetPath(member(v, "target").string());
-  SceneObject* o = resolvePath(targetPath, scope, file, jsonPointerAt(ptr, "target"));
+  SceneObject* o = resolvePath(targetPath, scope, file, member(v, "target"));
   if (!o) return;
   std::string op(member(v, "op").string());
   std::string typeName;
   if (const JsonValue* type = v.find("type")) {
     if (!type->isString()) {
-      fault(file, jsonPointerAt(ptr, "type"), "a component type must be a string");
+      fault(file, v, "type", "a component type must be a string");
       return;
     }
     typeName = type->string();
@@ -141,7 +139,7 @@ void SceneBuilder::resolveBinding(const json& v, Binding& out, const Scope& scop
     }
   }
   if (!target) {
-    fault(file, jsonPointerAt(ptr, "op"), "\"" + targetPath + "\" has no " +
+    fault(file, v, "op", "\"" + targetPath + "\" has no " +
                                              (typeName.empty() ? "component" : typeName) +
                                              " with an operation \"" + op + "\"");
     return;
@@ -150,7 +148,7 @@ void SceneBuilder::resolveBinding(const json& v, Binding& out, const Scope& scop
   std::optional<Argument> arg = given ? toArgument(*given) : Argument{};
   std::optional<Argument> coerced = arg ? coerceArgument(operation->arg, *arg) : std::nullopt;
   if (!coerced) {
-    fault(file, given ? jsonPointerAt(ptr, "arg") : ptr,
+    fault(file, given ? *given : v,
           "operation \"" + op + "\" takes " + argKindName(operation->arg));
     return;
   }
@@ -164,14 +162,14 @@ void SceneBuilder::resolveRef(const PendingRef& r) {
     case FieldKind::ObjectRef:
       if (v.isNull()) break;
       if (!v.isString()) {
-        fault(*r.file, r.pointer, "an object reference must be a path, not " + std::string(jsonKind(v)));
-      } else if (SceneObject* o = resolvePath(std::string(v.string()), *r.scope, *r.file, r.pointer)) {
+        fault(*r.file, v, "an object reference must be a path, not " + std::string(jsonKind(v)));
+      } else if (SceneObject* o = resolvePath(std::string(v.string()), *r.scope, *r.file, v)) {
         *static_cast<Ref<SceneObject>*>(addr) = Ref<SceneObject>(o);
       }
       break;
     case FieldKind::ObjectRefList: {
       if (!v.isArray()) {
-        fault(*r.file, r.pointer, "field \"" + r.field->name + "\" must be an array of paths");
+        fault(*r.file, v, "field \"" + r.field->name + "\" must be an array of paths");
         break;
       }
       auto& list = *static_cast<std::vector<Ref<SceneObject>>*>(addr);
@@ -182,41 +180,41 @@ void SceneBuilder::resolveRef(const PendingRef& r) {
           continue;
         }
         if (!v[i].isString()) {
-          fault(*r.file, jsonPointerAt(r.pointer, i), "an object reference must be a path");
+          fault(*r.file, v[i], "an object reference must be a path");
           continue;
         }
-        list.emplace_back(resolvePath(std::string(v[i].string()), *r.scope, *r.file, jsonPointerAt(r.pointer, i)));
+        list.emplace_back(resolvePath(std::string(v[i].string()), *r.scope, *r.file, v[i]));
       }
       break;
     }
     case FieldKind::ComponentRef:
       if (v.isNull()) break;
-      if (Component* c = resolveComponent(v, *r.field, *r.scope, *r.file, r.pointer))
+      if (Component* c = resolveComponent(v, *r.field, *r.scope, *r.file))
         r.field->assign(addr, 0, c);
       break;
     case FieldKind::ComponentRefList: {
       if (!v.isArray()) {
-        fault(*r.file, r.pointer, "field \"" + r.field->name + "\" must be an array of references");
+        fault(*r.file, v, "field \"" + r.field->name + "\" must be an array of references");
         break;
       }
       r.field->resize(addr, v.size());
       for (size_t i = 0; i < v.size(); ++i) {
         if (v[i].isNull()) continue;
-        if (Component* c = resolveComponent(v[i], *r.field, *r.scope, *r.file, jsonPointerAt(r.pointer, i)))
+        if (Component* c = resolveComponent(v[i], *r.field, *r.scope, *r.file))
           r.field->assign(addr, i, c);
       }
       break;
     }
     case FieldKind::Bindings: {
       if (!v.isArray()) {
-        fault(*r.file, r.pointer, "field \"" + r.field->name + "\" must be an array of bindings");
+        fault(*r.file, v, "field \"" + r.field->name + "\" must be an array of bindings");
         break;
       }
       auto& list = *static_cast<std::vector<Binding>*>(addr);
       list.clear();
       for (size_t i = 0; i < v.size(); ++i) {
         Binding b;
-        resolveBinding(v[i], b, *r.scope, *r.file, jsonPointerAt(r.pointer, i));
+        resolveBinding(v[i], b, *r.scope, *r.file);
         if (b.operation) list.push_back(std::move(b));
       }
       break;
@@ -233,7 +231,7 @@ void SceneBuilder::runChecks() {
       const Built* at = &b;
       for (const Built& other : built)
         if (other.component == &owner) at = &other;
-      fault(*at->file, jsonPointerAt(at->pointer, field), std::move(message));
+      fault(*at->file, *at->value, field, std::move(message));
     });
   }
 }
@@ -242,7 +240,7 @@ void SceneBuilder::checkRequired() {
   for (const Built& b : built)
     for (const Field& f : b.component->type().fields())
       if (f.mustBeSet && f.isEmpty && f.isEmpty(f.address(*b.component)))
-        fault(*b.file, jsonPointerAt(b.pointer, f.name),
+        fault(*b.file, *b.value, f.name,
               "\"" + f.name + "\" is required: " + b.component->type().name +
                   " cannot work without it");
 }
