@@ -78,8 +78,11 @@ class SceneRenderer {
     bool sortedOnce = false;
   };
   // The longest edge, in metres, of the triangles whose fog is worked out at their corners:
-  // across such a triangle the fog's curve cannot be told from a straight line.
-  static constexpr float kFogPiece = 8;
+  // a bus's (up to 14 m), which the cameras see from behind, above or inside, never with the
+  // eye beside the middle of a long face, so that across it the fog's curve cannot be told
+  // from a straight line. The streets and the ground, which pass under the eye, keep it per
+  // pixel.
+  static constexpr float kFogPiece = 16;
   static constexpr float kResortDistance = 1;  // metres the eye moves before boxes are sorted again
   struct Uniforms {
     int model, viewProjection, color, texture, sunDirection, sunColor, ambient, fogColor,
