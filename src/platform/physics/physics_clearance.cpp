@@ -65,11 +65,11 @@ bool ClearRegions::clear(const btCollisionObject& o, const btVector3& lo, const 
   };
   btVector3 grow(0, 0, 0);
   if (!isClear(grow)) return false;
-  for (const btVector3& g : wider)
-    if (isClear(g)) {
-      grow = g;
-      break;
-    }
+  // A region that is not clear holds one that is not either: the widening stops there.
+  for (const btVector3& g : wider) {
+    if (!isClear(g)) break;
+    grow = g;
+  }
   regions_[next_] = {lo - grow, hi + grow};
   next_ = (next_ + 1) % regions_.size();
   count_ = std::max(count_, next_ == 0 ? regions_.size() : next_);
@@ -170,7 +170,7 @@ bool Dispatcher::apart(const btCollisionObject& statics, const btCollisionObject
   grow += btVector3(slack, slack, slack);
   // Bodies move along the ground: the region round them reaches further across than up.
   return regions_.clear(statics, lo - grow, hi + grow,
-                        {btVector3(8, 0.1f, 8), btVector3(3, 0.1f, 3), btVector3(1, 0.1f, 1)});
+                        {btVector3(0.3f, 0.1f, 0.3f), btVector3(1, 0.1f, 1), btVector3(3, 0.1f, 3), btVector3(8, 0.1f, 8)});
 }
 
 }  // namespace citybus::detail

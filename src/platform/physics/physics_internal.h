@@ -93,7 +93,8 @@ inline btScalar roundingSlack(const btVector3& lo, const btVector3& hi, btScalar
 class ClearRegions {
  public:
   // Whether no box of the static compound `o` reaches into the world box `lo`..`hi`. When none
-  // does, the widest of the boxes grown by `wider` that is clear too is kept for later asks.
+  // does, the widest of the boxes grown by `wider` (narrowest first, each within the next)
+  // that is clear too is kept for later asks.
   bool clear(const btCollisionObject& o, const btVector3& lo, const btVector3& hi,
              std::initializer_list<btVector3> wider);
   // The largest half extents of the compound's boxes on each of its axes.

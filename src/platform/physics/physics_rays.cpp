@@ -143,7 +143,7 @@ void DynamicsWorld::solidRayTest(RayCallback& ray) {
     // wheel's next rays lie beside this one.
     if (type == COMPOUND_SHAPE_PROXYTYPE && o->isStaticObject() &&
         regions_.clear(*o, lo - margin, hi + margin,
-                       {btVector3(8, 0.25f, 8), btVector3(3, 0.25f, 3), btVector3(1, 0.25f, 1)}))
+                       {btVector3(1, 0.25f, 1), btVector3(3, 0.25f, 3), btVector3(8, 0.25f, 8)}))
       continue;
     rayTestSingle(from, to, o, o->getCollisionShape(), o->getWorldTransform(), ray);
   }
