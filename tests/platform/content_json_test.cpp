@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -20,6 +21,26 @@ std::string strictly(const std::string& text) {
 
 std::string nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
+// An array of numbers written as content writes them and then some: up to 17 digits, a point
+// anywhere, powers of ten from -30 to 30, so that both ways the quick reader converts a
+// number (at most 15 digits within 22 powers of ten, or the library's own conversion) meet
+// every rounding.
+std::string manyNumbers() {
+  std::mt19937 random(7);
+  std::string text = "[";
+  for (int i = 0; i < 3000; ++i) {
+    std::string digits = std::to_string(random() % 100000000) + std::to_string(random() % 1000000000);
+    digits = digits.substr(0, 1 + random() % 17);
+    const size_t point = random() % (digits.size() + 1);
+    std::string number = (random() % 2 ? "-" : "") + digits.substr(0, point);
+    if (point == 0) number += "0";
+    if (point < digits.size()) number += "." + digits.substr(point);
+    if (random() % 3 == 0) number += "e" + std::to_string(static_cast<int>(random() % 61) - 30);
+    text += (i ? ", " : "") + number;
+  }
+  return text + "]";
+}
+
 // Whatever the quick reader reads, it reads as the strict one does, down to each number's kind
 // (the dump tells 1 from 1.0); what it leaves, the strict one has the last word on.
 TEST(PlainJson, ReadsWhatTheStrictReaderReadsAndLeavesTheRest) {
@@ -30,6 +51,10 @@ TEST(PlainJson, ReadsWhatTheStrictReaderReadsAndLeavesTheRest) {
   const Case cases[] = {
       {R"({"a": [1, -2, 0, -0, 1.5, -0.0, 2e3, 1E-2, 3.25e+1, 0.1, 5e-324]})", true},
       {R"([18446744073709551615, -9223372036854775808, 123456789012345678])", true},
+      {"[0.1, 0.3, 4.35, -9.5, 1e22, 1e23, 7e-23, 1.5e-7, 999999999999999e22, 3.14159265358979, "
+       "0.000000000000001, 1234567890123456.7, 2.2250738585072014e-308, 1.7976931348623157e308]",
+       true},
+      {manyNumbers(), true},
       {" \t\r\n{ } ", true},
       {R"({"t": true, "f": false, "n": null, "e": [], "o": {}})", true},
       {R"(["a\"b\\c\/d\b\f\n\r\t", ""])", true},

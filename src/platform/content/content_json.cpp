@@ -1,6 +1,7 @@
 #include "platform/content_json.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -154,7 +155,13 @@ class PlainReader {
   static constexpr size_t kDeepest = 64;
 
   void skipSpace() {
-    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    for (;;) {
+      // Content is written indented: most of a scene file's bytes are runs of spaces.
+      std::uint64_t eight;
+      while (end_ - p_ >= 8 && (std::memcpy(&eight, p_, 8), eight == 0x2020202020202020ull)) p_ += 8;
+      if (p_ == end_ || (*p_ != ' ' && *p_ != '\n' && *p_ != '\r' && *p_ != '\t')) return;
+      ++p_;
+    }
   }
 
   bool literal(std::string_view word) {
@@ -288,6 +295,14 @@ class PlainReader {
     return true;
   }
 
+  // The bytes a string's text holds as they stand: printable ASCII but the quote and the
+  // backslash.
+  static constexpr std::array<bool, 256> kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\';
+    return plain;
+  }();
+
   // A string from its opening quote, copied into the document; \u escapes are left to the
   // strict reader. The first pass checks it and finds its end, the second copies it.
   bool string(std::string_view& out) {
@@ -295,6 +310,7 @@ class PlainReader {
     const char* start = p_;
     bool escaped = false;
     for (;;) {
+      while (p_ != end_ && kPlain[static_cast<unsigned char>(*p_)]) ++p_;
       if (p_ == end_) return false;
       const auto c = static_cast<unsigned char>(*p_);
       if (c == '"') break;
@@ -374,12 +390,51 @@ class PlainReader {
       std::uint64_t v;
       if (std::from_chars(start, p_, v).ec != std::errc()) return false;
       out = JsonValue::of(v);
+    } else if (std::optional<double> exact = shortDecimal(start, p_)) {
+      out = JsonValue::of(*exact);
     } else {
       double v;
       if (std::from_chars(start, p_, v).ec != std::errc() || !std::isfinite(v)) return false;
       out = JsonValue::of(v);
     }
     return true;
+  }
+
+  // A number of at most 15 digits with a power of ten within 22 of them (0.3, -9.5, 1.5e3),
+  // as content writes them: its digits and the power are exact doubles, so one multiplication
+  // or division rounds to the nearest double as from_chars does. Nothing for any other.
+  static std::optional<double> shortDecimal(const char* p, const char* end) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    std::uint64_t digits = 0;
+    int count = 0, fraction = 0;
+    bool inFraction = false;
+    for (; p != end && *p != 'e' && *p != 'E'; ++p) {
+      if (*p == '.') {
+        inFraction = true;
+        continue;
+      }
+      if (++count > 15) return std::nullopt;
+      digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+      if (inFraction) ++fraction;
+    }
+    int exponent = 0;
+    if (p != end) {
+      ++p;  // the 'e'
+      const bool down = *p == '-';
+      if (*p == '+' || *p == '-') ++p;
+      if (end - p > 3) return std::nullopt;
+      for (; p != end; ++p) exponent = exponent * 10 + (*p - '0');
+      if (down) exponent = -exponent;
+    }
+    const int power = exponent - fraction;
+    if (power < -22 || power > 22) return std::nullopt;
+    const double whole = static_cast<double>(digits);
+    const double v = power < 0 ? whole / kPowers[-power] : whole * kPowers[power];
+    return negative ? -v : v;
   }
 
   const char* p_;
