@@ -19,7 +19,7 @@ constexpr float kAheadOfWindscreen = 0.15f;
 
 int CameraViews::storedView() {
   int v = Database::Instance().CameraView();
-  return v >= 0 && v < kViewCount ? v : NearChase;
+  return v >= 0 && v < kViewCount ? v : FarChase;
 }
 
 void CameraViews::onStart() {
@@ -31,7 +31,7 @@ void CameraViews::onStart() {
 }
 
 void CameraViews::setView(int view) {
-  view_ = view >= 0 && view < kViewCount ? view : NearChase;
+  view_ = view >= 0 && view < kViewCount ? view : FarChase;
   Database::Instance().CameraView(view_);
   apply();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The driving views a player cycles with C (or the view button): near chase, far chase, the
 // driver's seat (looking out of the windscreen, over the dashboard) and high above the bus.
-// The choice is kept in the profile, so every drive starts in the view last chosen.
+// The choice is kept in the profile, so every drive starts in the view last chosen; until a
+// player chooses, in the far chase, which shows the crossings and the stops' boxes over the
+// bus's roof where the near chase has the bus itself in the way.
 
 #include "platform/input.h"
 #include "platform/scene.h"
@@ -42,7 +44,7 @@ class CameraViews : public Component {
   Ref<VehicleCamera> camera_;
   Input* input_ = nullptr;
   Input::Handle key_ = 0;
-  int view_ = NearChase;
+  int view_ = FarChase;
 };
 
 }  // namespace citybus

@@ -99,7 +99,9 @@ int Database::Lang() const { return store_.getInt("Lang"); }
 void Database::Lang(int value) { store_.setInt("Lang", value); }
 int Database::ControllerType() const { return store_.getInt("ControllerType"); }
 void Database::ControllerType(int value) { store_.setInt("ControllerType", value); }
-int Database::CameraView() const { return store_.getInt("CameraView"); }
+int Database::CameraView() const {
+  return store_.has("CameraView") ? store_.getInt("CameraView") : -1;
+}
 void Database::CameraView(int value) { store_.setInt("CameraView", value); }
 std::string Database::Version() const { return store_.getString("Version"); }
 void Database::Version(std::string_view value) { store_.setString("Version", value); }

@@ -58,7 +58,8 @@ class Database {
   void Lang(int value);
   int ControllerType() const;
   void ControllerType(int value);
-  // The driving view last chosen (near chase 0, far chase, driver's seat, above); 0 unset.
+  // The driving view last chosen (near chase 0, far chase, driver's seat, above); -1 while
+  // none has been.
   int CameraView() const;
   void CameraView(int value);
   std::string Version() const;

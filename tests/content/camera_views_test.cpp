@@ -1,5 +1,6 @@
 // The driving views in a real city: C cycles near chase, far chase, the driver's seat (with the
-// dashboard) and high above; the choice is kept in the profile for the next drive.
+// dashboard) and high above, from the far chase until a player chooses; the choice is kept in
+// the profile for the next drive.
 
 #include "content/content.h"
 #include "mission/camera_views.h"
@@ -34,14 +35,11 @@ TEST_F(Views, CCyclesTheFourViewsAndTheProfileKeepsTheChoice) {
   auto behind = [&] { return dot(bus.position() - rig->transform().position(), bus.forward()); };
   auto above = [&] { return rig->transform().position().y - bus.position().y; };
 
-  EXPECT_EQ(views->view(), CameraViews::NearChase);
-  float nearBehind = behind();
-  EXPECT_GT(nearBehind, 6);
-  EXPECT_FALSE(dashboard->activeSelf());
-
-  pressC();
+  // A profile that has chosen no view starts in the far chase.
   EXPECT_EQ(views->view(), CameraViews::FarChase);
-  EXPECT_GT(behind(), nearBehind + 4);
+  float farBehind = behind();
+  EXPECT_GT(farBehind, 10);
+  EXPECT_FALSE(dashboard->activeSelf());
 
   pressC();
   EXPECT_EQ(views->view(), CameraViews::DriverSeat);
@@ -61,10 +59,16 @@ TEST_F(Views, CCyclesTheFourViewsAndTheProfileKeepsTheChoice) {
   EXPECT_EQ(again.camera->getComponent<CameraViews>()->view(), CameraViews::Above);
   pressC();
   EXPECT_EQ(again.camera->getComponent<CameraViews>()->view(), CameraViews::NearChase);
+  Transform& againBus = again.bus->transform();
+  float nearBehind = dot(againBus.position() - again.camera->transform().position(), againBus.forward());
+  EXPECT_GT(nearBehind, 6);
+  EXPECT_LT(nearBehind, farBehind - 4);
+  pressC();
+  EXPECT_EQ(again.camera->getComponent<CameraViews>()->view(), CameraViews::FarChase);
 
-  // A stored view out of range is the near chase.
+  // A stored view out of range is the far chase.
   Database::Instance().CameraView(17);
-  EXPECT_EQ(CameraViews::storedView(), CameraViews::NearChase);
+  EXPECT_EQ(CameraViews::storedView(), CameraViews::FarChase);
 }
 
 }  // namespace

@@ -567,8 +567,8 @@ TEST_F(WindowTest, TheFirstPictureOfTheCityShowsTheBusAndNoHornHint) {
   }
   ASSERT_TRUE(shot) << "the city was never drawn";
   EXPECT_FALSE(front->failed());
-  // The bus's white roof fills the middle, under the camera that follows it.
-  EXPECT_GT(share(*shot, 270, 145, 370, 170, Looks::Light), 0.8);
+  // The bus's white roof fills the middle, under the far chase camera a drive starts in.
+  EXPECT_GT(share(*shot, 300, 145, 340, 170, Looks::Light), 0.8);
   // Beside the horn button, where the hint's white letters stood, hardly a light pixel.
   EXPECT_LT(share(*shot, 100, 312, 230, 328, Looks::Light), 0.02);
 }
