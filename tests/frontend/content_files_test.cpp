@@ -55,9 +55,9 @@ TEST(Meshes, EveryMeshOfTheContentReadsWithWholeTriangles) {
   EXPECT_GT(count, 10);
 }
 
-// A city's ground leaves out what its streets cover, so the two together must still cover every
-// spot of the city seen from above, or the sky shows through the hole.
-TEST(Meshes, EachCitysGroundAndStreetsTogetherCoverTheCity) {
+// A city's ground leaves out what its streets and pavements cover, so together they must still
+// cover every spot of the city seen from above, or the sky shows through the hole.
+TEST(Meshes, EachCitysGroundStreetsAndPavementsTogetherCoverTheCity) {
   constexpr float kCell = 0.25f, kReach = 260;  // beyond the largest city's outer roads
   constexpr int kSide = static_cast<int>(2 * kReach / kCell);
   int cities = 0;
@@ -66,7 +66,8 @@ TEST(Meshes, EachCitysGroundAndStreetsTogetherCoverTheCity) {
     if (!name.starts_with("ground_")) continue;
     ++cities;
     std::vector<bool> covered(static_cast<size_t>(kSide) * kSide);
-    for (std::string file : {name, "streets_" + name.substr(7)}) {
+    const std::string city = name.substr(7);
+    for (std::string file : {name, "streets_" + city, "pavements_" + city}) {
       std::string error;
       auto mesh = readGltf(CITYBUS_CONTENT_DIR "/meshes/" + file + ".gltf", error);
       ASSERT_TRUE(mesh) << error;

@@ -1,7 +1,7 @@
 """The scene of a city: its streets, buildings and stops, the camera rig, the interface and
 the level selector with one set-up per mission or free map played there."""
 
-from .meshes import ground_mesh_name, street_mesh_name
+from .meshes import ground_mesh_name, pavement_mesh_name, street_mesh_name
 from .confirm_dialog import confirm_dialog
 from .nodes import (binding, bound_button, button, click_sound, comp, layout, loading_panel,
                     material, node, panel_image, text, video_sign)
@@ -33,12 +33,13 @@ def city_scene(city):
         # The streets' mesh carries the city's asphalt colour, so that its markings stay white.
         comp("MeshRenderer", mesh=street_mesh_name(city.name), materials=["Materials/Asphalt"]),
     ]))
-    # The kerbs are low steps the wheels climb; the pavement's mesh is part of the streets'.
+    # The kerbs are low steps the wheels climb.
     pavements = pavement_boxes(g)
     objects.append(node("Pavements", [
         comp("BoxSetCollider", centers=[[r3(v) for v in c] for c, _ in pavements],
              sizes=[[r3(v) for v in s] for _, s in pavements],
              rollingResistance=PAVEMENT_ROLLING_RESISTANCE),
+        comp("MeshRenderer", mesh=pavement_mesh_name(city.name), materials=["Materials/Asphalt"]),
     ]))
     centers, sizes, yaws = city.buildings()
     objects.append(node("Buildings", [

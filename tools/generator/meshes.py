@@ -1,7 +1,8 @@
 """The meshes of the game, written as glTF files under content/meshes/ so that any of them can
 be replaced by a modelled one: bus bodies with windows and lights, doors, wheels, the buildings'
-box, each city's roads with lane markings and kerbs, stop shelters and signs, passengers, the
-markers, the garage's turntable, and the driver and his steering wheel. Colours are vertex colours, multiplied in the game by the renderer's material colour:
+box, each city's roads with lane markings, its kerbed pavements and its ground, stop shelters
+and signs, passengers, the markers, the garage's turntable, and the driver and his steering
+wheel. Colours are vertex colours, multiplied in the game by the renderer's material colour:
 a bus body's paint tints its white parts, while windows, lights and bumpers keep their own."""
 
 import math
@@ -103,20 +104,33 @@ def city_ground(grid):
     return m
 
 
+# The longest piece, along a road, of the asphalt's quads: the eye rides above the road, and
+# the fog worked out at a quad's corners bends by less than a level of 255 across one this short
+# (its diagonal within the 16 m the window fogs at the corners).
+ASPHALT_PIECE = 12.0
+
+
 def streets(grid, asphalt):
-    """The roads of a city's grid with dashed centre lines, and a raised, kerbed pavement on each
-    block. The asphalt's colour is the city's, since the markings must stay white."""
+    """The roads of a city's grid with dashed centre lines, in pieces along each road. The
+    asphalt's colour is the city's, since the markings must stay white."""
     m = Mesh()
     half = ROAD_WIDTH / 2
     x0, x1 = grid.x(0) - half, grid.x(grid.columns - 1) + half
     z0, z1 = grid.z(0) - half, grid.z(grid.rows - 1) + half
     asphalt = tuple(asphalt)
+
+    def cuts(a, b):
+        n = math.ceil((b - a) / ASPHALT_PIECE)
+        return [(a + (b - a) * k / n, a + (b - a) * (k + 1) / n) for k in range(n)]
+
     for c in range(grid.columns):
         x = grid.x(c)
-        m.flat([(x - half, z0), (x - half, z1), (x + half, z1), (x + half, z0)], 0.02, asphalt)
+        for a, b in cuts(z0, z1):
+            m.flat([(x - half, a), (x - half, b), (x + half, b), (x + half, a)], 0.02, asphalt)
     for r in range(grid.rows):
         z = grid.z(r)
-        m.flat([(x0, z - half), (x0, z + half), (x1, z + half), (x1, z - half)], 0.021, asphalt)
+        for a, b in cuts(x0, x1):
+            m.flat([(a, z - half), (a, z + half), (b, z + half), (b, z - half)], 0.021, asphalt)
     dash, gap = 3.0, 3.0
     for c in range(grid.columns):
         x = grid.x(c)
@@ -134,6 +148,13 @@ def streets(grid, asphalt):
                 m.flat([(x, z - 0.1), (x, z + 0.1), (x + dash, z + 0.1), (x + dash, z - 0.1)],
                        0.03, MARKING)
                 x += dash + gap
+    return m
+
+
+def pavements(grid):
+    """The raised, kerbed pavement on each block, a mesh apart from the roads': its long faces
+    lie beside the eye, never under it, and keep their fog per pixel."""
+    m = Mesh()
     for center, size in pavement_boxes(grid):
         m.box(tuple(center), tuple(size), KERB, top=PAVEMENT)
     return m
@@ -264,6 +285,10 @@ def ground_mesh_name(city_name):
     return "ground_" + city_name.lower().replace(" ", "_")
 
 
+def pavement_mesh_name(city_name):
+    return "pavements_" + city_name.lower().replace(" ", "_")
+
+
 def write_meshes(cities):
     for name, model in BUS_MODELS.items():
         write_gltf(name, bus_body(model))
@@ -278,4 +303,5 @@ def write_meshes(cities):
         write_gltf(name, make())
     for name, city in cities.items():
         write_gltf(street_mesh_name(name), streets(city.grid, city.settings["asphalt"]))
+        write_gltf(pavement_mesh_name(name), pavements(city.grid))
         write_gltf(ground_mesh_name(name), city_ground(city.grid))
