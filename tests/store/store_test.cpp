@@ -626,6 +626,23 @@ class FileSizeLimit {
   sighandler_t previous_ = SIG_DFL;
 };
 
+// The writer thread starts when the log first grows past its mark and copies it into the file
+// while the store stays open (the close would copy it too, so only the file's size tells).
+TEST(StoreFile, ALogThatGrowsIsCopiedIntoTheFileWhileTheStoreIsOpen) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  KeyValueStore store(dir.path());
+  for (int i = 0; i < 8; ++i) {
+    store.setString("Big" + std::to_string(i), std::string(256 << 10, static_cast<char>('a' + i)));
+    store.endOfFrame();
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (fs::file_size(dir.path("store.db")) < (1u << 20) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_GE(fs::file_size(dir.path("store.db")), 1u << 20);
+  EXPECT_EQ(store.getString("Big7").size(), 256u << 10);
+}
+
 TEST(StoreFile, AFailedWriteIsReportedKeptAndRetriedAtTheNextCommit) {
   TempDir dir;
   const std::string big(4 << 20, 'x');

@@ -11,22 +11,10 @@ constexpr auto kRetry = std::chrono::seconds(1);
 }
 
 Checkpointer::Checkpointer(const std::string& path, std::mutex& fileMutex)
-    : fileMutex_(fileMutex) {
-  sqlite3* raw = nullptr;
-  sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-  db_.reset(raw);
-  sqlite3_extended_result_codes(raw, 1);
-  // Reading once binds this connection to the file's write-ahead log.
-  sqlite3_exec(raw, "PRAGMA synchronous=NORMAL; SELECT count(*) FROM sqlite_schema;", nullptr,
-               nullptr, nullptr);
-  // Its lines go to the log of the engine whose thread made it.
-  thread_ = std::thread([this, &buffer = log::bound()] {
-    log::Bind bind(buffer);
-    loop();
-  });
-}
+    : path_(path), fileMutex_(fileMutex) {}
 
 Checkpointer::~Checkpointer() {
+  if (!thread_.joinable()) return;
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -40,7 +28,26 @@ void Checkpointer::request() {
     std::lock_guard lock(mutex_);
     wanted_ = true;
   }
-  wake_.notify_one();
+  if (thread_.joinable()) {
+    wake_.notify_one();
+    return;
+  }
+  // Its lines go to the log of the engine whose thread asked first.
+  thread_ = std::thread([this, &buffer = log::bound()] {
+    log::Bind bind(buffer);
+    open();
+    loop();
+  });
+}
+
+void Checkpointer::open() {
+  sqlite3* raw = nullptr;
+  sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  db_.reset(raw);
+  sqlite3_extended_result_codes(raw, 1);
+  // Reading once binds this connection to the file's write-ahead log.
+  sqlite3_exec(raw, "PRAGMA synchronous=NORMAL; SELECT count(*) FROM sqlite_schema;", nullptr,
+               nullptr, nullptr);
 }
 
 void Checkpointer::loop() {

@@ -1,6 +1,8 @@
 #pragma once
 // The save store's writer thread: it copies SQLite's write-ahead log into the store file once
-// the log has grown, so that neither the frame's commit nor a save ever runs that copy.
+// the log has grown, so that neither the frame's commit nor a save ever runs that copy. The
+// thread, and its connection to the file, start at the first copy asked for: a run whose log
+// never grows that far (a mission played headlessly) makes neither.
 
 #include <condition_variable>
 #include <mutex>
@@ -21,10 +23,12 @@ class Checkpointer {
   void request();
 
  private:
+  void open();
   void loop();
   bool checkpoint();
   void restartLog();
 
+  std::string path_;
   Db db_;
   std::mutex& fileMutex_;
   bool failing_ = false;
