@@ -65,7 +65,7 @@ bool ClearRegions::clear(const btCollisionObject& o, const btVector3& lo, const 
   };
   btVector3 grow(0, 0, 0);
   if (!isClear(grow)) return false;
-  // A region that is not clear holds one that is not either: the widening stops there.
+  // Every wider region holds one that is not clear, so none of them is clear: stop there.
   for (const btVector3& g : wider) {
     if (!isClear(g)) break;
     grow = g;
