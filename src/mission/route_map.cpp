@@ -34,7 +34,19 @@ void RouteMap::place(RectLayout& mark, Vec2 at, float size) const {
 }
 
 Vec2 RouteMap::onMap(Vec3 p) const {
-  return {(p.x - min_.x) / span_.x, (p.z - min_.y) / span_.y};
+  // From the middle, east and north, then turned so that `up_` points up.
+  float east = (p.x - min_.x) / span_.x - 0.5f, north = (p.z - min_.y) / span_.y - 0.5f;
+  Vec3 forward = headingForward(up_), right = headingRight(up_);
+  return {0.5f + east * right.x + north * right.z, 0.5f + east * forward.x + north * forward.z};
+}
+
+void RouteMap::placeStreets() {
+  for (auto& [layout, ends] : streets_) {
+    if (!layout) continue;
+    Vec2 a = onMap(ends.first), b = onMap(ends.second);
+    layout->anchorMin = {std::min(a.x, b.x) - kRoadWidth / 2, std::min(a.y, b.y) - kRoadWidth / 2};
+    layout->anchorMax = {std::max(a.x, b.x) + kRoadWidth / 2, std::max(a.y, b.y) + kRoadWidth / 2};
+  }
 }
 
 void RouteMap::onStart() {
@@ -48,21 +60,13 @@ void RouteMap::onStart() {
   float side = std::max(last.x - first.x, last.z - first.z) + 2 * grid->roadWidth;
   min_ = {(first.x + last.x - side) / 2, (first.z + last.z - side) / 2};
   span_ = {side, side};
-  float from = onMap(first).y, to = onMap(last).y;
-  for (int c = 0; c < grid->columns; ++c) {
-    float x = onMap(grid->intersection(c, 0)).x;
-    RectLayout& road = mark("Road", kRoad);
-    road.anchorMin = {x - kRoadWidth / 2, from - kRoadWidth / 2};
-    road.anchorMax = {x + kRoadWidth / 2, to + kRoadWidth / 2};
-  }
-  from = onMap(first).x;
-  to = onMap(last).x;
-  for (int r = 0; r < grid->rows; ++r) {
-    float y = onMap(grid->intersection(0, r)).y;
-    RectLayout& road = mark("Road", kRoad);
-    road.anchorMin = {from - kRoadWidth / 2, y - kRoadWidth / 2};
-    road.anchorMax = {to + kRoadWidth / 2, y + kRoadWidth / 2};
-  }
+  for (int c = 0; c < grid->columns; ++c)
+    streets_.push_back({Ref<RectLayout>(&mark("Road", kRoad)),
+                        {grid->intersection(c, 0), grid->intersection(c, grid->rows - 1)}});
+  for (int r = 0; r < grid->rows; ++r)
+    streets_.push_back({Ref<RectLayout>(&mark("Road", kRoad)),
+                        {grid->intersection(0, r), grid->intersection(grid->columns - 1, r)}});
+  placeStreets();
   for (int i = 0; i < kWayDots; ++i) {
     dots_.emplace_back(&mark("Way", kWay));
     dots_.back()->object().setActive(false);
@@ -78,7 +82,14 @@ void RouteMap::onFrame() {
   SceneObject* bus = route->bus.get();
   SceneObject& busMark = bus_->object();
   if (busMark.activeSelf() != (bus != nullptr)) busMark.setActive(bus != nullptr);
-  if (bus) place(*bus_, onMap(bus->transform().position()), kBusSize);
+  if (bus) {
+    Heading up = RouteGuide::headingOnRoad(*grid_, bus->transform());
+    if (up != up_) {
+      up_ = up;
+      placeStreets();
+    }
+    place(*bus_, onMap(bus->transform().position()), kBusSize);
+  }
   const auto& way = guide.path();
   RouteStatus status = route->status();
   SceneObject& stopMark = stop_->object();

@@ -232,3 +232,48 @@ TEST_F(MissionKeys, MissionOneIsWonByKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace key_plan;
+
+// The middle of a mark of the map, as a share of the map (y up).
+Vec2 middleOf(SceneObject& mark) {
+  auto* r = mark.getComponent<RectLayout>();
+  return {(r->anchorMin.x + r->anchorMax.x) / 2, (r->anchorMin.y + r->anchorMax.y) / 2};
+}
+
+// The map turns with the bus's road: the way ahead of the bus runs up from it, and the right
+// turn mission 1's way takes next bends to the right, before the first crossing (driving south)
+// and after it (driving west). North up, the way below the bus bent to the left on the map as
+// the bus turned right.
+TEST_F(MissionKeys, TheMapsWayRunsUpFromTheBusAndBendsTheWayTheBusWillTurn) {
+  REQUIRE_VIRTUAL_DISPLAY();
+  if (!haveXdotool()) GTEST_SKIP() << "xdotool is missing (package xdotool)";
+  ASSERT_TRUE(startMissionOne());
+  SceneObject* map = engine->world().find(kHud + "Map");
+  ASSERT_TRUE(map);
+  auto check = [&](const char* where) {
+    SCOPED_TRACE(where);
+    std::vector<Vec2> way;
+    Vec2 bus{-1, -1};
+    for (size_t i = 0; i < map->childCount(); ++i) {
+      SceneObject& mark = map->child(i);
+      if (!mark.activeSelf()) continue;
+      if (mark.name() == "Way") way.push_back(middleOf(mark));
+      if (mark.name() == "Bus") bus = middleOf(mark);
+    }
+    ASSERT_GT(way.size(), 3u);
+    EXPECT_GT(way.front().y - bus.y, 0.01f) << "the way does not run up from the bus";
+    EXPECT_LT(std::abs(way.front().x - bus.x), 0.02f);
+    EXPECT_GT(way.back().x - bus.x, 0.1f) << "the way does not bend right where the bus turns right";
+  };
+  const std::vector<Step> road = missionOneToTheFirstStopsRoad();
+  if (auto stuck = drive({road[0]}, 30)) FAIL() << "stuck " << *stuck;
+  check("driving south");
+  // Through the right turn and along the second road.
+  if (auto stuck = drive({road[1], road[2], road[3]}, 30)) FAIL() << "stuck " << *stuck;
+  check("driving west");
+}
+
+}  // namespace
