@@ -331,12 +331,11 @@ class PlainReader {
     }
     const size_t raw = static_cast<size_t>(p_ - start);
     ++p_;
-    char* copy = doc_.bytes(raw);
     if (!escaped) {
-      if (raw > 0) std::memcpy(copy, start, raw);
-      out = {copy, raw};
+      out = doc_.text({start, raw});
       return true;
     }
+    char* copy = doc_.bytes(raw);
     size_t n = 0;
     for (const char* q = start; q != start + raw; ++q) {
       if (*q != '\\') {
@@ -452,10 +451,8 @@ JsonValue placed(const json& j, JsonDocument& doc) {
     case json::value_t::number_unsigned: return JsonValue::of(j.get<std::uint64_t>());
     case json::value_t::number_float: return JsonValue::of(j.get<double>());
     case json::value_t::string: {
-      const std::string& s = j.get_ref<const std::string&>();
-      char* copy = doc.bytes(s.size());
-      if (!s.empty()) std::memcpy(copy, s.data(), s.size());
-      return JsonValue::ofString(copy, s.size());
+      const std::string_view s = doc.text(j.get_ref<const std::string&>());
+      return JsonValue::ofString(s.data(), s.size());
     }
     case json::value_t::array: {
       JsonValue* elements = doc.values(j.size());
@@ -466,9 +463,7 @@ JsonValue placed(const json& j, JsonDocument& doc) {
       JsonValue::Member* members = doc.members(j.size());
       size_t i = 0;
       for (auto it = j.begin(); it != j.end(); ++it, ++i) {
-        char* key = doc.bytes(it.key().size());
-        if (!it.key().empty()) std::memcpy(key, it.key().data(), it.key().size());
-        new (members + i) JsonValue::Member{{key, it.key().size()}, placed(it.value(), doc)};
+        new (members + i) JsonValue::Member{doc.text(it.key()), placed(it.value(), doc)};
       }
       return JsonValue::ofObject(members, j.size());
     }

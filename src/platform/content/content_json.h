@@ -9,6 +9,7 @@
 // megabyte is tens of thousands of values, which one allocation each made dear to read).
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -139,6 +140,12 @@ class JsonDocument {
     return static_cast<JsonValue::Member*>(room(n * sizeof(JsonValue::Member)));
   }
   char* bytes(size_t n) { return static_cast<char*>(room(n)); }
+  // `s` copied into the document.
+  std::string_view text(std::string_view s) {
+    char* copy = bytes(s.size());
+    if (!s.empty()) std::memcpy(copy, s.data(), s.size());
+    return {copy, s.size()};
+  }
   void setRoot(JsonValue root) { root_ = root; }
 
  private:

@@ -41,12 +41,6 @@ bool overlap(const btTransform& a, const btVector3& ha, const btTransform& b, co
   return true;
 }
 
-void boundsOf(const btTransform& pose, const btVector3& half, btVector3& lo, btVector3& hi) {
-  btVector3 reach = pose.getBasis().absolute() * half;
-  lo = pose.getOrigin() - reach;
-  hi = pose.getOrigin() + reach;
-}
-
 }  // namespace
 
 void StaticTriggers::add(ColliderState& s) {
@@ -54,7 +48,7 @@ void StaticTriggers::add(ColliderState& s) {
   for (size_t i = 0; i < s.parts.size(); ++i) {
     Box box{pose * s.partPoses[i], static_cast<const btBoxShape&>(*s.parts[i]).getHalfExtentsWithMargin(), &s};
     btVector3 lo, hi;
-    boundsOf(box.pose, box.half, lo, hi);
+    btTransformAabb(box.half, 0, box.pose, lo, hi);
     size_t at = std::upper_bound(startX_.begin(), startX_.end(), lo.x()) - startX_.begin();
     startX_.insert(startX_.begin() + at, lo.x());
     bounds_.insert(bounds_.begin() + at, Bounds{{lo.x(), lo.y(), lo.z()}, {hi.x(), hi.y(), hi.z()}});
@@ -116,7 +110,7 @@ void StaticTriggers::meet(const btTransform& pose, const btCollisionShape& shape
 void StaticTriggers::meetBox(const btTransform& pose, const btVector3& half, uint64_t id,
                              std::vector<ColliderPair>& out) const {
   btVector3 lo, hi;
-  boundsOf(pose, half, lo, hi);
+  btTransformAabb(half, 0, pose, lo, hi);
   // A box whose lowest x lies further left than the widest box is wide cannot reach this one.
   auto first = std::lower_bound(startX_.begin(), startX_.end(), lo.x() - widestX_);
   for (auto it = first; it != startX_.end() && *it < hi.x(); ++it) {
